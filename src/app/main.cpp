@@ -1,0 +1,34 @@
+#include "app/Forms.h"
+#include "platform/Application.h"
+#include "platform/Exception.h"
+
+#include <QApplication>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// Skins and table files live beside the program: its folder is the current directory.
+void EnterProgramFolder()
+{
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        std::filesystem::current_path(program.parent_path(), error);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    EnterProgramFolder();
+    QApplication application(argc, argv);
+    try {
+        Application::SetTitle("Blokkari");
+        const TForms forms = CreateForms();
+        Application::Run();
+    } catch (const Exception& error) {
+        Application::ShowException(error);
+    }
+    return 0;
+}

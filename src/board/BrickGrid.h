@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// A field of bricks stored column by column, with one empty border column at
+// the right and one empty border row at the bottom, so that neighbour tests at
+// the high edges read an empty cell. 0 is empty, 1.. are colours.
+// The main board and the mini-game's board share these rules.
+template <int Columns, int Rows>
+class TBrickGrid {
+public:
+    static constexpr int LastColumn = Columns - 1; // the border column
+    static constexpr int LastRow = Rows - 1;       // the border row
+
+    std::uint8_t& operator()(int column, int row) { return FCells[Index(column, row)]; }
+    std::uint8_t operator()(int column, int row) const { return FCells[Index(column, row)]; }
+
+    void Empty() { FCells.fill(0); }
+
+    // A brick can be removed only with a same-coloured orthogonal neighbour.
+    bool HasSameNeighbour(int column, int row) const
+    {
+        const std::uint8_t colour = (*this)(column, row);
+        return (column > 0 && (*this)(column - 1, row) == colour)
+            || (row > 0 && (*this)(column, row - 1) == colour)
+            || (column < LastColumn && (*this)(column + 1, row) == colour)
+            || (row < LastRow && (*this)(column, row + 1) == colour);
+    }
+
+    // Depth-first removal of the group holding the cell; returns its size.
+    int RemoveGroup(int column, int row)
+    {
+        const std::uint8_t colour = (*this)(column, row);
+        if (colour == 0)
+            return 0;
+        return RemoveColour(column, row, colour);
+    }
+
+    // True when some brick of the field matches the cell below or to its right.
+    bool HasMoves() const
+    {
+        for (int column = 0; column < LastColumn; ++column)
+            for (int row = 0; row < LastRow; ++row) {
+                const std::uint8_t colour = (*this)(column, row);
+                if (colour != 0
+                    && (colour == (*this)(column, row + 1) || colour == (*this)(column + 1, row)))
+                    return true;
+            }
+        return false;
+    }
+
+    // One bottom-up pass of gravity over every column: each brick with a gap
+    // below drops by one row. Returns whether anything moved.
+    bool FallOnce()
+    {
+        bool moved = false;
+        for (int column = 0; column < LastColumn; ++column)
+            for (int row = LastRow - 1; row > 0; --row)
+                if ((*this)(column, row) == 0 && (*this)(column, row - 1) != 0) {
+                    (*this)(column, row) = (*this)(column, row - 1);
+                    (*this)(column, row - 1) = 0;
+                    moved = true;
+                }
+        return moved;
+    }
+
+    bool ColumnEmpty(int column) const
+    {
+        for (int row = 0; row < LastRow; ++row)
+            if ((*this)(column, row) != 0)
+                return false;
+        return true;
+    }
+
+    // Columns column + 1 .. the border move one place left; the empty border
+    // column supplies the column that enters at the right.
+    void CloseColumn(int column)
+    {
+        for (int target = column; target < LastColumn; ++target)
+            for (int row = 0; row < LastRow; ++row) {
+                (*this)(target, row) = (*this)(target + 1, row);
+                (*this)(target + 1, row) = 0;
+            }
+    }
+
+private:
+    static constexpr int Index(int column, int row) { return column * Rows + row; }
+
+    int RemoveColour(int column, int row, std::uint8_t colour)
+    {
+        (*this)(column, row) = 0;
+        int count = 1;
+        if (column > 0 && (*this)(column - 1, row) == colour)
+            count += RemoveColour(column - 1, row, colour);
+        if (row > 0 && (*this)(column, row - 1) == colour)
+            count += RemoveColour(column, row - 1, colour);
+        if (column < LastColumn && (*this)(column + 1, row) == colour)
+            count += RemoveColour(column + 1, row, colour);
+        if (row < LastRow && (*this)(column, row + 1) == colour)
+            count += RemoveColour(column, row + 1, colour);
+        return count;
+    }
+
+    std::array<std::uint8_t, Columns * Rows> FCells{};
+};

@@ -1,0 +1,75 @@
+#include "board/TBoard.h"
+
+void TBoard::SetGraphics(const IBitmap* fieldBitmap, const IImageList* images, int left, int top,
+                         int bitmapLeft, int bitmapTop)
+{
+    FFieldBitmap = fieldBitmap;
+    FImages = images;
+    FOriginX = left;
+    FOriginY = top;
+    FBitmapX = bitmapLeft;
+    FBitmapY = bitmapTop;
+}
+
+void TBoard::Draw(ICanvas& canvas)
+{
+    if (FImages == nullptr)
+        return;
+    for (int column = 0; column < FieldColumns; ++column)
+        for (int row = 0; row < FieldRows; ++row)
+            if (FShown(column, row) != FCell(column, row)) {
+                if (FCell(column, row) == 0)
+                    EraseCell(canvas, column, row);
+                else
+                    DrawCell(canvas, column, row);
+            }
+    RememberShown();
+    canvas.Flush();
+}
+
+void TBoard::InvalidateAll()
+{
+    for (int column = 0; column < FieldColumns; ++column)
+        for (int row = 0; row < FieldRows; ++row)
+            FShown(column, row) = MustRedraw;
+}
+
+void TBoard::RememberShown()
+{
+    FShown = FCell;
+}
+
+TRect TBoard::CellRect(int column, int row) const
+{
+    const int left = FOriginX + column * FImages->Width();
+    const int top = FOriginY + row * FImages->Height();
+    return {left, top, left + FImages->Width(), top + FImages->Height()};
+}
+
+void TBoard::DrawCell(ICanvas& canvas, int column, int row)
+{
+    DrawBrick(canvas, column, row, row);
+}
+
+// Draws the brick of field cell (column, fieldRow) at the place of cell (column, row).
+void TBoard::DrawBrick(ICanvas& canvas, int column, int row, int fieldRow)
+{
+    const std::uint8_t colour = FCell(column, fieldRow);
+    if (colour == 0)
+        return;
+    const TRect place = CellRect(column, row);
+    canvas.DrawImage(*FImages, colour, place.Left, place.Top);
+}
+
+void TBoard::EraseCell(ICanvas& canvas, int column, int row)
+{
+    const TRect place = CellRect(column, row);
+    // A skin without a field picture leaves the empty cells plain black.
+    if (FFieldBitmap == nullptr) {
+        canvas.FillRect(place, clBlack);
+        return;
+    }
+    const TRect source{place.Left - FBitmapX, place.Top - FBitmapY, place.Right - FBitmapX,
+                       place.Bottom - FBitmapY};
+    canvas.CopyRect(place, *FFieldBitmap, source);
+}

@@ -1,0 +1,85 @@
+#include "mainwindow/newMain.h"
+
+#include "platform/FileSystem.h"
+#include "ui_newMain.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QScreen>
+#include <cstdlib>
+#include <ctime>
+
+TForm4::TForm4(QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint), FUi(std::make_unique<Ui::TForm4>()), FCanvas(this)
+{
+    FUi->setupUi(this);
+    Score = FUi->Score;
+    Level = FUi->Level;
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    // A borderless main window shows the application's title, as the taskbar did.
+    if (!QApplication::applicationDisplayName().isEmpty())
+        setWindowTitle(QApplication::applicationDisplayName());
+    setFixedSize(536, 348);
+    FCanvas.SetSize(width(), height());
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FBoard.Clear();
+    StartFirstGame();
+    MoveOldHighScoreFiles();
+}
+
+TForm4::~TForm4() = default;
+
+void TForm4::StartFirstGame()
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    FBoard.Fill(FColourCount);
+    FBoard.ResetScore();
+    FLevel = 1;
+    Level->setText(QStringLiteral("1"));
+    FGameOver = false;
+}
+
+void TForm4::FormPaint()
+{
+    if (FBackground)
+        FCanvas.DrawBitmap(0, 0, *FBackground);
+    for (const auto& picture : FExtraImages)
+        if (picture)
+            picture->Draw(FCanvas, 0);
+    for (const TSkinButton* button : {&FAboutButton, &FMinimizeButton, &FCloseButton, &FHighScoreButton, &FNewGameButton})
+        button->Draw(FCanvas, 0);
+    FBoard.InvalidateAll();
+    FBoard.Draw(FCanvas);
+    FCanvas.Flush();
+}
+
+void TForm4::paintEvent(QPaintEvent* event)
+{
+    FCanvas.PaintEvent(event);
+}
+
+void TForm4::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FCanvas.SetSize(width(), height());
+}
+
+void TForm4::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FormPaint();
+}
+
+void MoveOldHighScoreFiles()
+{
+    for (int colourCount = 3; colourCount <= 10; ++colourCount) {
+        const std::string stem = "hi" + std::to_string(colourCount);
+        // A failed move is ignored: the old file simply stays.
+        if (FileExists(stem + ".dat") && !FileExists(stem + ".bkx"))
+            MoveFile(stem + ".dat", stem + ".bkx");
+    }
+}

@@ -1,0 +1,34 @@
+#include "platform/Application.h"
+
+#include "platform/AnsiText.h"
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace Application {
+
+void SetTitle(const std::string& title)
+{
+    QApplication::setApplicationName(FromAnsi(title));
+    QApplication::setApplicationDisplayName(FromAnsi(title));
+}
+
+void ShowException(const Exception& error)
+{
+    ShowMessage(error.Message());
+}
+
+void Minimize()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->showMinimized();
+}
+
+int Run()
+{
+    return QApplication::exec();
+}
+
+}

@@ -1,0 +1,73 @@
+#include "platform/Canvas.h"
+
+#include "platform/Colour.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
+
+Canvas::Canvas(QWidget* window) : FWindow(window) {}
+
+void Canvas::SetSize(int width, int height)
+{
+    if (FImage.width() == width && FImage.height() == height)
+        return;
+    QImage resized(width, height, QImage::Format_RGB32);
+    resized.fill(Qt::black);
+    QPainter(&resized).drawImage(0, 0, FImage);
+    FImage = resized;
+    Changed(FImage.rect());
+}
+
+void Canvas::CopyRect(const TRect& dest, const IBitmap& bitmap, const TRect& source)
+{
+    // The platform's canvas draws the platform's own bitmaps only.
+    const auto& image = static_cast<const Bitmap&>(bitmap).Image();
+    const QRect target(dest.Left, dest.Top, dest.Width(), dest.Height());
+    QPainter painter(&FImage);
+    painter.drawImage(target, image, QRect(source.Left, source.Top, source.Width(), source.Height()));
+    Changed(target);
+}
+
+void Canvas::DrawImage(const IImageList& images, int index, int x, int y)
+{
+    const auto& list = static_cast<const ImageList&>(images);
+    if (index < 0 || index >= list.Count())
+        return;
+    QPainter(&FImage).drawImage(x, y, list.Masked(index));
+    Changed(QRect(x, y, list.Width(), list.Height()));
+}
+
+void Canvas::FillRect(const TRect& rect, TColor colour)
+{
+    const QRect target(rect.Left, rect.Top, rect.Width(), rect.Height());
+    QPainter(&FImage).fillRect(target, ToQColor(colour));
+    Changed(target);
+}
+
+void Canvas::DrawBitmap(int x, int y, const Bitmap& bitmap)
+{
+    QPainter(&FImage).drawImage(x, y, bitmap.Image());
+    Changed(QRect(x, y, bitmap.Width(), bitmap.Height()));
+}
+
+void Canvas::Flush()
+{
+    if (FChanged.isEmpty())
+        return;
+    if (FWindow->isVisible())
+        FWindow->repaint(FChanged);
+    FChanged = QRegion();
+}
+
+void Canvas::PaintEvent(QPaintEvent* event) const
+{
+    QPainter painter(FWindow);
+    for (const QRect& rect : event->region())
+        painter.drawImage(rect, FImage, rect);
+}
+
+void Canvas::Changed(const QRect& rect)
+{
+    FChanged += rect.intersected(FImage.rect());
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/Graphics.h"
+
+#include <QColor>
+
+// A colour value of the class library as the colour it shows; system colours
+// take the classic default palette.
+QColor ToQColor(TColor colour);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+// Colours are 00BBGGRR; with the top bit set, the low byte is a system colour index.
+using TColor = std::int32_t;
+
+inline constexpr TColor clBtnFace = static_cast<TColor>(0x8000000F);
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clWhite = 0xFFFFFF;
+
+struct TRect {
+    std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+    std::int32_t Width() const { return Right - Left; }
+    std::int32_t Height() const { return Bottom - Top; }
+    bool Contains(std::int32_t x, std::int32_t y) const
+    {
+        return Left < x && x < Right && Top < y && y < Bottom;
+    }
+    bool operator==(const TRect&) const = default;
+};
+
+// What the rules see of pictures and canvases: sizes and drawing requests.
+// The platform's Bitmap, ImageList and Canvas are the only implementations.
+class IBitmap {
+public:
+    virtual ~IBitmap() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+};
+
+class IImageList {
+public:
+    virtual ~IImageList() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual int Count() const = 0;
+};
+
+class ICanvas {
+public:
+    virtual ~ICanvas() = default;
+    // Copies the rectangle source of the bitmap onto dest (same size).
+    virtual void CopyRect(const TRect& dest, const IBitmap& bitmap, const TRect& source) = 0;
+    // Draws picture index of the list with its see-through pixels at (x, y).
+    virtual void DrawImage(const IImageList& images, int index, int x, int y) = 0;
+    virtual void FillRect(const TRect& rect, TColor colour) = 0;
+    // Makes what was drawn so far visible at once.
+    virtual void Flush() = 0;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Small real files for tests.
+
+// A 24-bit Windows bitmap of the image.
+void WriteBitmap(const std::filesystem::path& path, const QImage& image);
+
+// Pieces of the given size side by side, each filled with its colour.
+QImage SolidStrip(const std::vector<QColor>& colours, int width, int height);
+
+// A picture whose every pixel tells its own position: red = x, green = y.
+QImage PositionPattern(int width, int height);
+
+// A 16-bit mono PCM wave file of the length, a quiet tone.
+void WriteWave(const std::filesystem::path& path, int milliseconds);
+
+void WriteText(const std::filesystem::path& path, const std::string& text);
