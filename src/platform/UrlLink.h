@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLabel>
+#include <string>
+
+// A label or picture that opens its URL in the user's browser when clicked,
+// with the pointing-hand cursor.
+class UrlLink : public QLabel {
+    Q_OBJECT
+public:
+    explicit UrlLink(QWidget* parent = nullptr);
+
+    void SetUrl(const std::string& url) { FUrl = url; }
+    const std::string& Url() const { return FUrl; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::string FUrl;
+};
