@@ -15,6 +15,7 @@ int main(int argc, char** argv)
     setenv("XDG_DATA_HOME", (home.Path() / ".local" / "share").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
     QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
