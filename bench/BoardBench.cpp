@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -20,22 +21,25 @@ public:
     int Count() const override { return 6; }
 };
 
-// One player's click on a fresh random field of 5 colours, then the moves-left test.
+// One player's click on a fresh random field of 5 colours, then the moves-left
+// test. Each iteration starts from a copy of one of 64 dealt fields (a copy of
+// under a kilobyte, small beside the click).
 void ClickAndHasMoves(benchmark::State& state)
 {
     std::srand(1);
     NullCanvas canvas;
     CellSize pictures;
-    TBoard board;
-    board.SetGraphics(nullptr, &pictures, 0, 0, 0, 0);
-    int click = 0;
+    std::vector<TBoard> fields(64);
+    for (TBoard& field : fields) {
+        field.SetGraphics(nullptr, &pictures, 0, 0, 0, 0);
+        field.Fill(5);
+    }
+    std::size_t click = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        board.Fill(5);
-        const int x = (click * 7) % TBoard::FieldColumns * 24 + 5;
-        const int y = (click * 3) % TBoard::FieldRows * 24 + 5;
+        TBoard board = fields[click % fields.size()];
+        const int x = static_cast<int>(click * 7 % TBoard::FieldColumns) * 24 + 5;
+        const int y = static_cast<int>(click * 3 % TBoard::FieldRows) * 24 + 5;
         ++click;
-        state.ResumeTiming();
         board.ClickAt(canvas, x, y);
         benchmark::DoNotOptimize(board.HasMoves());
     }
