@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <string>
+
+namespace Ui {
+class TNote;
+}
+class QLabel;
+
+// The picture note shown at a level's end and at game over: borderless, above
+// the game's windows, modeless; a click hides it.
+class TNote : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TNote(QWidget* parent = nullptr);
+    ~TNote() override;
+
+    QLabel* Image1;
+
+    // Loads the bitmap file and takes its size; raises the library's exception
+    // when the file is missing or not a bitmap.
+    void LoadPicture(const std::string& fileName);
+    // Makes the note visible: centred on the screen when it appears, left in
+    // place when it is still showing.
+    void ShowNote();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void FormClick();
+
+    std::unique_ptr<Ui::TNote> FUi;
+};
