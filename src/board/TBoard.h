@@ -13,6 +13,7 @@ public:
     static constexpr int FieldCells = FieldColumns * FieldRows;
     // Never equals a colour: the cell is drawn by the next Draw.
     static constexpr std::uint8_t MustRedraw = 255;
+    static constexpr int RevealCount = 9;
 
     using TGrid = TBrickGrid<FieldColumns + 1, FieldRows + 1>;
 
@@ -39,7 +40,10 @@ public:
     void Draw(ICanvas& canvas);
     void InvalidateAll();
     void RememberShown();
+    // Erases the field and reveals it with one of the reveals, picked at random.
     void DrawLevelStart(ICanvas& canvas);
+    // The same with the reveal given by its number, 0..RevealCount - 1.
+    void DrawLevelStart(ICanvas& canvas, int reveal);
 
     // The field as the rules see it, for the game's own windows and for tests.
     std::uint8_t Cell(int column, int row) const { return FCell(column, row); }
@@ -62,6 +66,8 @@ private:
     void RevealFronts(ICanvas& canvas);
     void RevealRollingStrip(ICanvas& canvas);
     void DrawDiagonal(ICanvas& canvas, int step);
+    void DrawRow(ICanvas& canvas, int row, int fieldRow);
+    void DrawField(ICanvas& canvas);
     void Pause(ICanvas& canvas, int milliseconds);
 
     const IBitmap* FFieldBitmap = nullptr;

@@ -1,5 +1,14 @@
 #include "board/TBoard.h"
 
+namespace {
+
+bool CoversRect(const IBitmap& bitmap, const TRect& rect)
+{
+    return rect.Left >= 0 && rect.Top >= 0 && rect.Right <= bitmap.Width() && rect.Bottom <= bitmap.Height();
+}
+
+}
+
 void TBoard::SetGraphics(const IBitmap* fieldBitmap, const IImageList* images, int left, int top,
                          int bitmapLeft, int bitmapTop)
 {
@@ -64,12 +73,12 @@ void TBoard::DrawBrick(ICanvas& canvas, int column, int row, int fieldRow)
 void TBoard::EraseCell(ICanvas& canvas, int column, int row)
 {
     const TRect place = CellRect(column, row);
-    // A skin without a field picture leaves the empty cells plain black.
-    if (FFieldBitmap == nullptr) {
-        canvas.FillRect(place, clBlack);
-        return;
-    }
     const TRect source{place.Left - FBitmapX, place.Top - FBitmapY, place.Right - FBitmapX,
                        place.Bottom - FBitmapY};
-    canvas.CopyRect(place, *FFieldBitmap, source);
+    // Where no field picture lies under a cell (a skin without one, or a field
+    // larger than it), the cell is plain black rather than keep a stale brick.
+    if (FFieldBitmap == nullptr || !CoversRect(*FFieldBitmap, source))
+        canvas.FillRect(place, clBlack);
+    if (FFieldBitmap != nullptr)
+        canvas.CopyRect(place, *FFieldBitmap, source);
 }

@@ -23,10 +23,14 @@ void Canvas::CopyRect(const TRect& dest, const IBitmap& bitmap, const TRect& sou
 {
     // The platform's canvas draws the platform's own bitmaps only.
     const auto& image = static_cast<const Bitmap&>(bitmap).Image();
-    const QRect target(dest.Left, dest.Top, dest.Width(), dest.Height());
-    QPainter painter(&FImage);
-    painter.drawImage(target, image, QRect(source.Left, source.Top, source.Width(), source.Height()));
-    Changed(target);
+    // Only the part of the source inside the bitmap is copied; the rest of
+    // dest keeps what it showed.
+    const QRect inside = QRect(source.Left, source.Top, dest.Width(), dest.Height()).intersected(image.rect());
+    if (inside.isEmpty())
+        return;
+    const QPoint at(dest.Left + inside.left() - source.Left, dest.Top + inside.top() - source.Top);
+    QPainter(&FImage).drawImage(at, image, inside);
+    Changed(QRect(at, inside.size()));
 }
 
 void Canvas::DrawImage(const IImageList& images, int index, int x, int y)

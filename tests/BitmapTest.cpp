@@ -1,0 +1,183 @@
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+#include "platform/Colour.h"
+#include "platform/Exception.h"
+#include "platform/ImageList.h"
+#include "support/Fixtures.h"
+#include "support/TempFolder.h"
+
+#include <QWidget>
+#include <cstdint>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put(Bytes& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// What a Windows bitmap file says about itself, written field by field.
+struct TBmpLayout {
+    int Width = 0;
+    int Height = 0; // negative: rows stored from the top
+    int BitCount = 24;
+    std::uint32_t Compression = 0; // 0 plain, 1 RLE8, 2 RLE4, 3 bit fields
+    std::vector<std::uint32_t> Palette; // 00RRGGBB entries
+    std::vector<std::uint32_t> Masks;   // red, green, blue for bit fields
+    Bytes Pixels;                       // as stored, rows padded by the caller
+};
+
+Bytes BmpFile(const TBmpLayout& bmp)
+{
+    const auto tables = static_cast<std::uint32_t>(4 * (bmp.Palette.size() + bmp.Masks.size()));
+    const std::uint32_t offset = 14 + 40 + tables;
+    Bytes out{'B', 'M'};
+    Put(out, offset + static_cast<std::uint32_t>(bmp.Pixels.size()), 4);
+    Put(out, 0, 4);
+    Put(out, offset, 4);
+    Put(out, 40, 4);
+    Put(out, static_cast<std::uint32_t>(bmp.Width), 4);
+    Put(out, static_cast<std::uint32_t>(bmp.Height), 4);
+    Put(out, 1, 2);
+    Put(out, static_cast<std::uint32_t>(bmp.BitCount), 2);
+    Put(out, bmp.Compression, 4);
+    Put(out, static_cast<std::uint32_t>(bmp.Pixels.size()), 4);
+    Put(out, 2835, 4);
+    Put(out, 2835, 4);
+    Put(out, static_cast<std::uint32_t>(bmp.Palette.size()), 4);
+    Put(out, 0, 4);
+    for (const std::uint32_t mask : bmp.Masks)
+        Put(out, mask, 4);
+    for (const std::uint32_t entry : bmp.Palette)
+        Put(out, entry, 4);
+    out.insert(out.end(), bmp.Pixels.begin(), bmp.Pixels.end());
+    return out;
+}
+
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+constexpr QRgb Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, White = 0xFFFFFFFF,
+               Black = 0xFF000000, Grey = 0xFF808080;
+
+// Every fixture is 3 x 2 pixels; rows from the top.
+using TPicture = std::vector<std::vector<QRgb>>;
+
+struct TDepthCase {
+    const char* Name;
+    TBmpLayout Layout;
+    TPicture Expected;
+};
+
+std::vector<TDepthCase> DepthCases()
+{
+    const std::vector<std::uint32_t> palette{0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x808080};
+    return {
+        {"OneBit",
+         {3, 2, 1, 0, {0x000000, 0xFFFFFF}, {}, {0b01000000, 0, 0, 0, 0b10100000, 0, 0, 0}},
+         {{White, Black, White}, {Black, White, Black}}},
+        {"FourBit",
+         {3, 2, 4, 0, palette, {}, {0x45, 0x30, 0, 0, 0x12, 0x30, 0, 0}},
+         {{Red, Green, Blue}, {White, Grey, Blue}}},
+        {"EightBitShortPalette",
+         {3, 2, 8, 0, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}, {}, {0, 1, 3, 0, 2, 2, 1, 0}},
+         {{Green, Green, Red}, {Black, Red, Blue}}},
+        {"SixteenBitFiveFiveFive",
+         {3, 2, 16, 0, {}, {}, {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0, 0xFF, 0x7F, 0, 0, 0x00, 0x7C, 0, 0}},
+         {{White, Black, Red}, {Red, Green, Blue}}},
+        {"SixteenBitFieldsFiveSixFive",
+         {3, 2, 16, 3, {}, {0xF800, 0x07E0, 0x001F}, {0x1F, 0x00, 0xE0, 0x07, 0x00, 0xF8, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}},
+         {{White, Black, Black}, {Blue, Green, Red}}},
+        {"TwentyFourBit",
+         {3, 2, 24, 0, {}, {}, {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 0, 128, 128, 128, 0, 0, 0}},
+         {{White, Black, Grey}, {Red, Green, Blue}}},
+        {"TwentyFourBitTopDown",
+         {3, -2, 24, 0, {}, {}, {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 0, 128, 128, 128, 0, 0, 0}},
+         {{Red, Green, Blue}, {White, Black, Grey}}},
+        // The fourth byte of a plain 32-bit pixel is unused, not opacity.
+        {"ThirtyTwoBitUnusedByteZero",
+         {3, 2, 32, 0, {}, {}, {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0, 128, 128, 128, 0}},
+         {{White, Black, Grey}, {Red, Green, Blue}}},
+        {"ThirtyTwoBitFields",
+         {3, 2, 32, 3, {}, {0x0000FF00, 0x00FF0000, 0xFF000000},
+          {0, 255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 255, 255, 255, 0, 0, 0, 0, 0, 0, 255, 0}},
+         {{White, Black, Green}, {Red, Green, Blue}}},
+        // An absolute stretch, end of line, a delta that skips a pixel (left
+        // as the first palette colour), runs and end of bitmap.
+        {"RunLengthEightBit",
+         {3, 2, 8, 1, palette, {}, {0, 3, 1, 1, 3, 0, 0, 0, 0, 2, 1, 0, 1, 5, 1, 2, 0, 1}},
+         {{Black, Grey, Green}, {Red, Red, Blue}}},
+        {"RunLengthFourBit",
+         {3, 2, 4, 2, palette, {}, {3, 0x12, 0, 0, 0, 3, 0x45, 0x30, 0, 1}},
+         {{White, Grey, Blue}, {Red, Green, Red}}},
+    };
+}
+
+class BitmapDepthTest : public testing::TestWithParam<TDepthCase> {};
+
+TEST_P(BitmapDepthTest, LoadsEveryPixel)
+{
+    const TempCurrentFolder folder;
+    WriteBytes("picture.bmp", BmpFile(GetParam().Layout));
+    const Bitmap bitmap = Bitmap::LoadFromFile("picture.bmp");
+    ASSERT_EQ(bitmap.Width(), 3);
+    ASSERT_EQ(bitmap.Height(), 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(bitmap.Image().pixel(x, y), GetParam().Expected[y][x]) << "pixel " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, BitmapDepthTest, testing::ValuesIn(DepthCases()),
+                         [](const testing::TestParamInfo<TDepthCase>& info) { return info.param.Name; });
+
+}
+
+namespace {
+
+TEST(BitmapTest, MissingFileNamesThePath)
+{
+    const TempCurrentFolder folder;
+    try {
+        Bitmap::LoadFromFile("default\\nothing.bmp");
+        FAIL() << "no exception";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Cannot open file default\\nothing.bmp");
+    }
+}
+
+TEST(BitmapTest, FilesThatAreNoBitmapsAreNotValid)
+{
+    const TempCurrentFolder folder;
+    TBmpLayout layout{3, 2, 24, 0, {}, {}, Bytes(24, 0)};
+    Bytes headerCut = BmpFile(layout);
+    headerCut.resize(30);
+    Bytes pixelsCut = BmpFile(layout);
+    pixelsCut.resize(60);
+    const std::vector<std::pair<const char*, Bytes>> files{
+        {"text.bmp", Bytes{'h', 'e', 'l', 'l', 'o'}},
+        {"empty.bmp", Bytes{}},
+        {"headercut.bmp", headerCut},
+        {"pixelscut.bmp", pixelsCut},
+    };
+    for (const auto& [name, bytes] : files) {
+        WriteBytes(name, bytes);
+        try {
+            Bitmap::LoadFromFile(name);
+            ADD_FAILURE() << name << " loaded";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.Message(), "Bitmap image is not valid") << name;
+        }
+    }
+}
+
+}
