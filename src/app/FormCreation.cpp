@@ -1,6 +1,8 @@
 #include "app/Forms.h"
 
 #include "mainwindow/newMain.h"
+#include "minigame/HiddenForm.h"
+#include "skins/About.h"
 
 TFormLinks& Forms()
 {
@@ -18,5 +20,9 @@ TForms CreateForms()
     forms.Form4 = std::make_unique<TForm4>();
     Forms().Form4 = forms.Form4.get();
     forms.Form4->show();
+    forms.Form2 = std::make_unique<TForm2>();
+    Forms().Form2 = forms.Form2.get();
+    forms.HiddenForm = std::make_unique<THiddenForm>();
+    Forms().HiddenForm = forms.HiddenForm.get();
     return forms;
 }

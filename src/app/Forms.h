@@ -3,6 +3,8 @@
 #include <memory>
 
 class TForm4;
+class TForm2;
+class THiddenForm;
 
 // The program's windows, created once at start-up in this order and kept until
 // the end. The main window is the main form: closing it ends the program.
@@ -12,6 +14,8 @@ struct TForms {
     ~TForms();
 
     std::unique_ptr<TForm4> Form4;
+    std::unique_ptr<TForm2> Form2;
+    std::unique_ptr<THiddenForm> HiddenForm;
 };
 
 TForms CreateForms();
@@ -20,5 +24,7 @@ TForms CreateForms();
 // Each pointer is null until its window has been created.
 struct TFormLinks {
     TForm4* Form4 = nullptr;
+    TForm2* Form2 = nullptr;
+    THiddenForm* HiddenForm = nullptr;
 };
 TFormLinks& Forms();

@@ -76,5 +76,5 @@ void TPaintBox::resizeEvent(QResizeEvent* event)
 void TPaintBox::mousePressEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
-    emit MouseDown(event->button(), point.x(), point.y());
+    emit MouseDown(point.x(), point.y());
 }

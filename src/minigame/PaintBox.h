@@ -21,7 +21,8 @@ public:
 
 signals:
     void Paint();
-    void MouseDown(Qt::MouseButton button, int x, int y);
+    // Any button.
+    void MouseDown(int x, int y);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

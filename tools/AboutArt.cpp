@@ -1,0 +1,59 @@
+#include "Art.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <filesystem>
+
+// The pictures of the About box: the Close button and the icon of a skin
+// without one of its own.
+namespace {
+
+void Save(const QImage& image, const std::filesystem::path& root, const char* name)
+{
+    image.save(QString::fromStdString((root / "resources" / "pictures" / name).string()));
+}
+
+// A cross in a small red disc, then the word.
+void RenderClose(const std::filesystem::path& root)
+{
+    QImage image(64, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(190, 40, 40));
+    painter.drawEllipse(QRectF(1, 1, 14, 14));
+    painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(5, 5), QPointF(11, 11));
+    painter.drawLine(QPointF(11, 5), QPointF(5, 11));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(40, 40, 56));
+    painter.drawText(QRect(20, 0, 44, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Close"));
+    painter.end();
+    Save(image, root, "about-close.png");
+}
+
+// Grey bricks in a row on white, which the skin list shows see-through.
+void RenderEmptyIcon(const std::filesystem::path& root)
+{
+    QImage image(32, 16, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QColor(120, 120, 120));
+    for (int brick = 0; brick < 3; ++brick) {
+        painter.setBrush(QColor(176 + brick * 16, 176 + brick * 16, 176 + brick * 16));
+        painter.drawRect(2 + brick * 10, 4, 7, 7);
+    }
+    painter.end();
+    Save(image, root, "about-empty-icon.png");
+}
+
+const ArtRegistration CloseRegistration("About box Close button", RenderClose);
+const ArtRegistration EmptyIconRegistration("icon of a skin without one", RenderEmptyIcon);
+
+}
