@@ -6,6 +6,7 @@
 #include "support/Fixtures.h"
 #include "support/TempFolder.h"
 
+#include <QTest>
 #include <QWidget>
 #include <cstdint>
 #include <fstream>
@@ -178,6 +179,136 @@ TEST(BitmapTest, FilesThatAreNoBitmapsAreNotValid)
             EXPECT_EQ(error.Message(), "Bitmap image is not valid") << name;
         }
     }
+}
+
+}
+
+namespace {
+
+TEST(BitmapTest, FindsTheFileWithBackslashesInAnyLetterCase)
+{
+    const TempCurrentFolder folder;
+    std::filesystem::create_directory("skin");
+    WriteBitmap("skin/bricks.bmp", SolidStrip({QColor(10, 20, 30)}, 2, 2));
+    EXPECT_EQ(Bitmap::LoadFromFile("Skin\\BRICKS.bmp").Image().pixel(1, 1), qRgb(10, 20, 30));
+}
+
+TEST(ColourTest, ColourValuesAndSystemColours)
+{
+    const std::vector<std::pair<TColor, QRgb>> cases{
+        {0x0000FF, Red},
+        {0x00FF00, Green},
+        {0xFF0000, Blue},
+        {0x102030, qRgb(0x30, 0x20, 0x10)},
+        {clBtnFace, qRgb(192, 192, 192)},
+        {static_cast<TColor>(0x80000005), White},  // window background
+        {static_cast<TColor>(0x80000008), Black},  // window text
+        {static_cast<TColor>(0x80000001), qRgb(0, 128, 128)}, // desktop
+    };
+    for (const auto& [colour, expected] : cases)
+        EXPECT_EQ(ToQColor(colour).rgb(), expected) << std::hex << colour;
+}
+
+// A window whose paint event shows its canvas, as the game's windows do.
+class CanvasWindow : public QWidget {
+public:
+    Canvas canvas{this};
+
+protected:
+    void paintEvent(QPaintEvent* event) override { canvas.PaintEvent(event); }
+};
+
+// Pictures are drawn on a grey window through a real canvas.
+class ImageListTest : public testing::Test {
+protected:
+    ImageListTest()
+    {
+        canvas.SetSize(20, 10);
+        canvas.FillRect({0, 0, 20, 10}, 0x808080);
+    }
+    QRgb At(int x, int y) const { return canvas.Image().pixel(x, y); }
+
+    const TempCurrentFolder folder;
+    CanvasWindow window;
+    Canvas& canvas = window.canvas;
+};
+
+TEST_F(ImageListTest, CutsPiecesFromTheLeftAndDropsANarrowRemainder)
+{
+    QImage strip = SolidStrip({Qt::red, Qt::green, Qt::blue, Qt::white}, 4, 3).copy(0, 0, 14, 3);
+    WriteBitmap("strip.bmp", strip);
+    ImageList pictures(4, 3);
+    pictures.AddMasked(Bitmap::LoadFromFile("strip.bmp"), 0xFF00FF);
+    ASSERT_EQ(pictures.Count(), 3);
+    EXPECT_EQ(pictures.Picture(0).Image().pixel(3, 2), Red);
+    EXPECT_EQ(pictures.Picture(2).Image().pixel(0, 0), Blue);
+    canvas.DrawImage(pictures, 1, 5, 2);
+    EXPECT_EQ(At(5, 2), Green);
+    EXPECT_EQ(At(8, 4), Green);
+    EXPECT_EQ(At(9, 4), Grey);
+    EXPECT_EQ(At(5, 5), Grey);
+    // A number without a picture draws nothing.
+    canvas.DrawImage(pictures, 3, 0, 0);
+    canvas.DrawImage(pictures, -1, 0, 0);
+    EXPECT_EQ(At(0, 0), Grey);
+}
+
+TEST_F(ImageListTest, OnlyPixelsExactlyOfTheTransparentColourAreSeeThrough)
+{
+    struct TMaskCase {
+        TColor Transparent;
+        QRgb Key;
+        QRgb NearKey;
+    };
+    for (const TMaskCase& mask : {TMaskCase{0xFF00FF, qRgb(255, 0, 255), qRgb(254, 0, 255)},
+                                  TMaskCase{clBtnFace, qRgb(192, 192, 192), qRgb(192, 192, 193)}}) {
+        QImage picture(3, 1, QImage::Format_RGB32);
+        picture.setPixel(0, 0, mask.Key);
+        picture.setPixel(1, 0, mask.NearKey);
+        picture.setPixel(2, 0, Red);
+        WriteBitmap("masked.bmp", picture);
+        ImageList pictures(3, 1);
+        pictures.AddMasked(Bitmap::LoadFromFile("masked.bmp"), mask.Transparent);
+        canvas.DrawImage(pictures, 0, 1, 1);
+        EXPECT_EQ(At(1, 1), Grey) << std::hex << mask.Transparent;
+        EXPECT_EQ(At(2, 1), mask.NearKey);
+        EXPECT_EQ(At(3, 1), Red);
+        EXPECT_EQ(pictures.Picture(0).Image().pixel(0, 0), mask.Key) << "the cut picture keeps every pixel";
+    }
+}
+
+TEST_F(ImageListTest, CopyRectTakesOnlyWhatLiesInsideTheBitmap)
+{
+    const Bitmap pattern(PositionPattern(6, 4));
+    canvas.CopyRect({2, 2, 6, 5}, pattern, {1, 2, 5, 5});
+    EXPECT_EQ(At(2, 2), qRgb(1, 2, 128));
+    EXPECT_EQ(At(5, 3), qRgb(4, 3, 128));
+    // Row 4 of the source lies below the bitmap: that row of dest is untouched.
+    EXPECT_EQ(At(2, 4), Grey);
+    canvas.CopyRect({10, 0, 14, 4}, pattern, {-2, 0, 2, 4});
+    EXPECT_EQ(At(11, 0), Grey);
+    EXPECT_EQ(At(12, 0), qRgb(0, 0, 128));
+    EXPECT_EQ(At(13, 3), qRgb(1, 3, 128));
+}
+
+TEST_F(ImageListTest, ANewSizeKeepsWhatFitsAndTheRestIsBlack)
+{
+    canvas.SetSize(30, 5);
+    EXPECT_EQ(At(19, 4), Grey);
+    EXPECT_EQ(At(20, 0), Black);
+    EXPECT_EQ(canvas.Image().height(), 5);
+}
+
+TEST_F(ImageListTest, FlushShowsTheBackingImageOnTheWindow)
+{
+    window.setFixedSize(20, 10);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    canvas.FillRect({4, 4, 8, 8}, 0x0000FF);
+    canvas.Flush();
+    const QImage shown = window.grab().toImage();
+    EXPECT_EQ(shown.pixel(5, 5), Red);
+    EXPECT_EQ(shown.pixel(1, 1), Grey);
 }
 
 }
