@@ -1,5 +1,6 @@
 #include "app/Forms.h"
 
+#include "highscores/HiScore.h"
 #include "mainwindow/newMain.h"
 #include "minigame/HiddenForm.h"
 #include "skins/About.h"
@@ -22,6 +23,8 @@ TForms CreateForms()
     forms.Form4->show();
     forms.Form2 = std::make_unique<TForm2>();
     Forms().Form2 = forms.Form2.get();
+    forms.Form3 = std::make_unique<TForm3>();
+    Forms().Form3 = forms.Form3.get();
     forms.HiddenForm = std::make_unique<THiddenForm>();
     Forms().HiddenForm = forms.HiddenForm.get();
     return forms;

@@ -4,6 +4,7 @@
 
 class TForm4;
 class TForm2;
+class TForm3;
 class THiddenForm;
 
 // The program's windows, created once at start-up in this order and kept until
@@ -15,6 +16,7 @@ struct TForms {
 
     std::unique_ptr<TForm4> Form4;
     std::unique_ptr<TForm2> Form2;
+    std::unique_ptr<TForm3> Form3;
     std::unique_ptr<THiddenForm> HiddenForm;
 };
 
@@ -25,6 +27,7 @@ TForms CreateForms();
 struct TFormLinks {
     TForm4* Form4 = nullptr;
     TForm2* Form2 = nullptr;
+    TForm3* Form3 = nullptr;
     THiddenForm* HiddenForm = nullptr;
 };
 TFormLinks& Forms();
