@@ -1,6 +1,7 @@
 #include "Art.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -130,9 +131,13 @@ void RenderCloseWindow(const std::filesystem::path& root)
     painter.setPen(QPen(QColor(170, 30, 30), 2));
     painter.drawLine(3, 4, 11, 12);
     painter.drawLine(11, 4, 3, 12);
-    painter.setFont(ArtFont(11, true));
+    // The largest size at which the words fit beside the cross.
+    int pixelSize = 11;
+    while (pixelSize > 7 && QFontMetrics(ArtFont(pixelSize, false)).horizontalAdvance(QStringLiteral("close window")) > 60)
+        --pixelSize;
+    painter.setFont(ArtFont(pixelSize, false));
     painter.setPen(Ink);
-    painter.drawText(QRect(16, 0, 60, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("close window"));
+    painter.drawText(QRect(14, 0, 62, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("close window"));
     painter.end();
     Save(image, root, "hiscore-close.png");
 }

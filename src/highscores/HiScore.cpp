@@ -1,0 +1,180 @@
+#include "highscores/HiScore.h"
+
+#include "highscores/Data.h"
+#include "highscores/HeaderControl.h"
+#include "highscores/Registry.h"
+#include "platform/AnsiText.h"
+#include "platform/Application.h"
+#include "platform/SettingsKey.h"
+#include "platform/UrlLink.h"
+#include "ui_HiScore.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <string>
+
+TForm3::TForm3() : FUi(std::make_unique<Ui::TForm3>())
+{
+    FUi->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/blokkari.png")));
+    // The form's font is 11 pixels high, which a form resource cannot say.
+    QFont formFont = font();
+    formFont.setPixelSize(11);
+    setFont(formFont);
+    BindComponents();
+    InstallLineDrawer();
+    ConnectHandlers();
+    PreviewKeys();
+    LoadIdentity();
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TForm3::~TForm3() = default;
+
+void TForm3::BindComponents()
+{
+    ComboBox1 = FUi->ComboBox1;
+    Label1 = FUi->Label1;
+    Panel1 = FUi->Panel1;
+    HeaderControl1 = FUi->HeaderControl1;
+    ListBox1 = FUi->ListBox1;
+    Panel2 = FUi->Panel2;
+    Label4 = FUi->Label4;
+    HiName = FUi->HiName;
+    HiEmail = FUi->HiEmail;
+    SpeedButton5 = FUi->SpeedButton5;
+    Panel3 = FUi->Panel3;
+    Edit1 = FUi->Edit1;
+    SpeedButton4 = FUi->SpeedButton4;
+    SpeedButton3 = FUi->SpeedButton3;
+    SpeedButton2 = FUi->SpeedButton2;
+    ViewHighscore = FUi->ViewHighscore;
+    Label5 = FUi->Label5;
+    SpeedButton1 = FUi->SpeedButton1;
+}
+
+void TForm3::ConnectHandlers()
+{
+    // activated, unlike currentIndexChanged, comes from the player alone, not from ShowTables.
+    connect(ComboBox1, &QComboBox::activated, this, &TForm3::ComboBox1Change);
+    connect(HeaderControl1, &QHeaderView::sectionResized, this, &TForm3::HeaderControl1SectionResize);
+    connect(SpeedButton5, &QToolButton::clicked, this, &TForm3::SaveClick);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm3::Button1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TForm3::Button2Click);
+}
+
+// Key preview: the window sees every key before the control with the focus.
+void TForm3::PreviewKeys()
+{
+    for (QWidget* control : findChildren<QWidget*>())
+        control->installEventFilter(this);
+}
+
+void TForm3::LoadIdentity()
+{
+    HiName->setText(FromAnsi(SettingsKey::Read("HiName")));
+    HiEmail->setText(FromAnsi(SettingsKey::Read("HiEmail")));
+    const std::string organisation = SettingsKey::Read("HiOrganisation");
+    Edit1->setText(organisation.empty() ? QStringLiteral("Unknown") : FromAnsi(organisation));
+}
+
+bool TForm3::Qualifies(std::span<const THighScoreEntry> table, int score) const
+{
+    return EntrySlot(table, score) >= 0;
+}
+
+void TForm3::CheckHighScore(const TGameResult& result, int level, int colourCount)
+{
+    ReadTables(colourCount);
+    ShowTables(colourCount);
+    const THighScoreTables& tables = HighScores();
+    if (!Qualifies(tables.Total, result.Total) && !Qualifies(tables.Level1, result.Level1) &&
+        !Qualifies(tables.Level2, result.Level2) && !Qualifies(tables.Level3, result.Level3))
+        return;
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    Label4->setText(FromAnsi("Highscore achieved! Total: " + std::to_string(result.Total) + "\r\nLevel1: " +
+                             std::to_string(result.Level1) + "    Level2: " + std::to_string(result.Level2) +
+                             "    Level3: " + std::to_string(result.Level3)));
+    Panel2->show();
+    FPendingResult = result;
+    FPendingLevel = level;
+    FPendingColourCount = colourCount;
+}
+
+void TForm3::ComboBox1Change()
+{
+    const int colourCount = ComboBox1->currentText().toInt();
+    ReadTables(colourCount);
+    ShowTables(colourCount);
+}
+
+void TForm3::HeaderControl1SectionResize()
+{
+    ListBox1->viewport()->update();
+}
+
+void TForm3::SaveClick()
+{
+    try {
+        WriteSetting("HiName", ToAnsi(HiName->text()));
+        WriteSetting("HiEmail", ToAnsi(HiEmail->text()));
+    } catch (const Exception& error) {
+        Application::ShowException(error);
+    }
+    SaveEntry(HighScores().Total, FPendingResult.Total);
+    SaveEntry(HighScores().Level1, FPendingResult.Level1);
+    SaveEntry(HighScores().Level2, FPendingResult.Level2);
+    SaveEntry(HighScores().Level3, FPendingResult.Level3);
+    ShowTables(FPendingColourCount);
+    Panel2->hide();
+}
+
+// One round of a save: the file is read again, so each table enters the file
+// as it stands; a failed write is shown and the other tables still get their turn.
+void TForm3::SaveEntry(std::span<THighScoreEntry> table, int score)
+{
+    try {
+        ReadTables(FPendingColourCount);
+        InsertEntry(table, score, FPendingLevel, FPendingColourCount, ToAnsi(HiName->text()),
+                    ToAnsi(HiEmail->text()));
+    } catch (const Exception& error) {
+        Application::ShowException(error);
+    }
+}
+
+void TForm3::Button1Click()
+{
+    hide();
+}
+
+void TForm3::Button2Click()
+{
+    Panel3->show();
+}
+
+bool TForm3::FormKeyPress(const QKeyEvent& key)
+{
+    if (key.key() != Qt::Key_Escape)
+        return false;
+    hide();
+    return true;
+}
+
+bool TForm3::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && FormKeyPress(static_cast<const QKeyEvent&>(*event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm3::keyPressEvent(QKeyEvent* event)
+{
+    if (!FormKeyPress(*event))
+        QWidget::keyPressEvent(event);
+}

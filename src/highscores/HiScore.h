@@ -1,0 +1,88 @@
+#pragma once
+
+#include "highscores/HighScoreTables.h"
+#include "highscores/TGameResult.h"
+
+#include <QWidget>
+#include <memory>
+#include <span>
+
+namespace Ui {
+class TForm3;
+}
+class QComboBox;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPainter;
+class QStyleOptionViewItem;
+class QToolButton;
+class HeaderControl;
+class UrlLink;
+
+// The high-score window: the four tables of one colour count in one list, the
+// entry panel for a qualifying game and the synchronisation panel.
+class TForm3 : public QWidget {
+    Q_OBJECT
+public:
+    TForm3();
+    ~TForm3() override;
+
+    // The game-over hand-off: shows the tables of the colour count and, when
+    // the result beats a row of any table, opens the entry panel for it.
+    void CheckHighScore(const TGameResult& result, int level, int colourCount);
+    // Lists the tables just read with ReadTables for the colour count.
+    void ShowTables(int colourCount);
+
+    // Components, in the order the window shows them.
+    QComboBox* ComboBox1;
+    QLabel* Label1;
+    QFrame* Panel1;
+    HeaderControl* HeaderControl1;
+    QListWidget* ListBox1;
+    QFrame* Panel2;
+    QLabel* Label4;
+    QLineEdit* HiName;
+    QLineEdit* HiEmail;
+    QToolButton* SpeedButton5;
+    QFrame* Panel3;
+    QLineEdit* Edit1;
+    QToolButton* SpeedButton4;
+    QToolButton* SpeedButton3;
+    QToolButton* SpeedButton2;
+    UrlLink* ViewHighscore;
+    QLabel* Label5;
+    QToolButton* SpeedButton1;
+
+    // Draws line index of the list in rect; selected lines in the selection colours.
+    void ListBox1DrawItem(QPainter& canvas, int index, const QStyleOptionViewItem& item);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BindComponents();
+    void InstallLineDrawer();
+    void ConnectHandlers();
+    void LoadIdentity();
+    void PreviewKeys();
+
+    bool Qualifies(std::span<const THighScoreEntry> table, int score) const;
+    void AddRows(std::span<const THighScoreEntry> table);
+    void SaveEntry(std::span<THighScoreEntry> table, int score);
+
+    void ComboBox1Change();
+    void HeaderControl1SectionResize();
+    void SaveClick();
+    void Button1Click();
+    void Button2Click();
+    bool FormKeyPress(const QKeyEvent& key);
+
+    std::unique_ptr<Ui::TForm3> FUi;
+    TGameResult FPendingResult;
+    int FPendingLevel = 0;
+    int FPendingColourCount = 0;
+};
