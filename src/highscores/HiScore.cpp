@@ -121,12 +121,8 @@ void TForm3::HeaderControl1SectionResize()
 
 void TForm3::SaveClick()
 {
-    try {
-        WriteSetting("HiName", ToAnsi(HiName->text()));
-        WriteSetting("HiEmail", ToAnsi(HiEmail->text()));
-    } catch (const Exception& error) {
-        Application::ShowException(error);
-    }
+    WriteSetting("HiName", ToAnsi(HiName->text()));
+    WriteSetting("HiEmail", ToAnsi(HiEmail->text()));
     SaveEntry(HighScores().Total, FPendingResult.Total);
     SaveEntry(HighScores().Level1, FPendingResult.Level1);
     SaveEntry(HighScores().Level2, FPendingResult.Level2);
