@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
@@ -398,6 +399,21 @@ TEST_F(HiScoreDrawTest, DraggingASectionEdgeMovesTheLaterColumns)
     EXPECT_FALSE(HasInk(list, 1, 40, 268));
     EXPECT_TRUE(HasInk(list, 1, 270, 282));
     EXPECT_TRUE(HasInk(list, 1, 350, 362));
+}
+
+TEST_F(HiScoreDrawTest, TheShownListIsRedrawnWhenASectionIsResized)
+{
+    QApplication::processEvents();
+    QWidget* edges = Form().HeaderControl1->viewport();
+    SendMouse(edges, QEvent::MouseButtonPress, {219, 8}, Qt::LeftButton);
+    SendMouse(edges, QEvent::MouseMove, {269, 8}, Qt::LeftButton);
+    SendMouse(edges, QEvent::MouseButtonRelease, {269, 8}, Qt::NoButton);
+    QApplication::processEvents();
+    QWidget* viewport = Form().ListBox1->viewport();
+    const QPoint origin = viewport->mapTo(&Form(), QPoint(0, 0));
+    const QImage shown = Form().screen()->grabWindow(Form().winId()).toImage().copy(QRect(origin, viewport->size()));
+    EXPECT_FALSE(HasInk(shown, 1, 40, 268));
+    EXPECT_TRUE(HasInk(shown, 1, 270, 282));
 }
 
 TEST_F(HiScoreDrawTest, ASelectedLineTakesTheSelectionColours)
