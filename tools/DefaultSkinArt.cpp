@@ -49,7 +49,7 @@ const QColor StarGold(255, 200, 50);
 const std::vector<QColor>& BrickColours()
 {
     static const std::vector<QColor> colours = {
-        QColor(44, 36, 120), QColor(192, 40, 42), QColor(52, 176, 88), QColor(92, 203, 240), QColor(248, 224, 74)};
+        QColor(36, 28, 104), QColor(190, 36, 40), QColor(50, 168, 80), QColor(100, 205, 240), QColor(255, 238, 110)};
     return colours;
 }
 
