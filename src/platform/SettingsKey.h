@@ -3,9 +3,12 @@
 #include <string>
 
 // The per-user settings key ("Vantrel", "Blokkari"). Every access opens the
-// store, reads or writes one plain string value, and closes it again.
+// store (creating it when missing), reads or writes one plain string value,
+// and closes it again. A store that cannot be created or written is reported
+// once on standard error and the game goes on without it.
 namespace SettingsKey {
-// A missing value reads as the empty string.
+// A missing value reads as the empty string; so does a value that is not a
+// plain string, which is reported on standard error.
 std::string Read(const std::string& name);
 void Write(const std::string& name, const std::string& value);
 }

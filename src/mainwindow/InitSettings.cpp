@@ -1,0 +1,26 @@
+#include "mainwindow/InitSettings.h"
+
+#include "platform/FileAssociation.h"
+#include "platform/FileSystem.h"
+#include "platform/SettingsKey.h"
+#include "skins/SkinPaths.h"
+
+namespace {
+
+// A skin that has gone from the program's folder is not corrected in the store:
+// it may come back, and the skin loader records what it really applies.
+bool SkinPresent(const std::string& skin)
+{
+    return IsFolderName(skin) && (FileExists(skin) || DirectoryExists(skin));
+}
+
+}
+
+std::string InitSettings()
+{
+    std::string skin = SettingsKey::Read("SelectedSkin");
+    if (skin.empty() || (skin != "default" && !SkinPresent(skin)))
+        skin = "default";
+    FileAssociation::Write(FileAssociation::ProgramPath());
+    return skin;
+}
