@@ -50,6 +50,7 @@ TEST_F(AboutTest, FormHasItsDesignedLook)
     EXPECT_EQ(form.SkinList->geometry(), QRect(48, 200, 121, 73));
     EXPECT_EQ(form.SpeedButton1->geometry(), QRect(48, 290, 81, 18));
     EXPECT_FALSE(form.SpeedButton1->icon().isNull());
+    EXPECT_EQ(form.Image1->pixmap().size(), QSize(32, 32));
     EXPECT_EQ(form.EmptyImage->pixmap().size(), QSize(32, 16));
     EXPECT_TRUE(form.EmptyImage->isHidden());
     EXPECT_TRUE(form.FCurrentSkin.empty());
