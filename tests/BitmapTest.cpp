@@ -156,6 +156,31 @@ TEST(BitmapTest, MissingFileNamesThePath)
     }
 }
 
+// The old core header: 16-bit sizes, three-byte palette entries.
+TEST(BitmapTest, LoadsTheOldCoreHeader)
+{
+    const TempCurrentFolder folder;
+    Bytes file{'B', 'M'};
+    Put(file, 14 + 12 + 6 + 8, 4);
+    Put(file, 0, 4);
+    Put(file, 14 + 12 + 6, 4);
+    Put(file, 12, 4);
+    Put(file, 3, 2);
+    Put(file, 2, 2);
+    Put(file, 1, 2);
+    Put(file, 1, 2);
+    for (const std::uint8_t byte : {0, 0, 255, 255, 0, 0}) // red, blue
+        file.push_back(byte);
+    for (const std::uint8_t byte : {0b01000000, 0, 0, 0, 0b11000000, 0, 0, 0})
+        file.push_back(byte);
+    WriteBytes("core.bmp", file);
+    const Bitmap bitmap = Bitmap::LoadFromFile("core.bmp");
+    ASSERT_EQ(bitmap.Width(), 3);
+    EXPECT_EQ(bitmap.Image().pixel(0, 0), Blue);
+    EXPECT_EQ(bitmap.Image().pixel(2, 0), Red);
+    EXPECT_EQ(bitmap.Image().pixel(1, 1), Blue);
+}
+
 TEST(BitmapTest, FilesThatAreNoBitmapsAreNotValid)
 {
     const TempCurrentFolder folder;
