@@ -141,6 +141,17 @@ TEST_F(HiScoreTest, TheWindowComesFromItsFormResource)
     EXPECT_FALSE(form.SpeedButton1->icon().isNull());
     EXPECT_FALSE(form.ViewHighscore->pixmap().isNull());
     EXPECT_EQ(form.Edit1->parentWidget(), form.Panel3);
+    EXPECT_EQ(form.SpeedButton4->text().toStdString(), "Cancel");
+    EXPECT_EQ(form.SpeedButton3->text().toStdString(), "Transmit");
+    EXPECT_LT(form.SpeedButton4->y(), form.SpeedButton3->y());
+    std::vector<std::string> panelTexts;
+    for (const QLabel* text : form.Panel3->findChildren<QLabel*>())
+        panelTexts.push_back(text->text().toStdString());
+    EXPECT_EQ(panelTexts, (std::vector<std::string>{
+                              "Sync highscore with server!",
+                              "If the list is used by several people, please enter a\n"
+                              "group/company/school/organization name here:",
+                              "You must be connected to Internet to upload highscores!"}));
 }
 
 struct TIdentityCase {
