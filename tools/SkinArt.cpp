@@ -91,14 +91,13 @@ QPainterPath EmblemPath(int emblem, const QRectF& box)
 void PaintButtonFace(QPainter& painter, const QRectF& face, const ButtonLook& look, bool pressed)
 {
     QLinearGradient gradient(face.topLeft(), face.bottomLeft());
-    gradient.setColorAt(0, pressed ? look.Bottom : look.Top);
-    gradient.setColorAt(1, pressed ? look.Top.darker(115) : look.Bottom);
+    gradient.setColorAt(0, pressed ? look.Bottom.darker(135) : look.Top);
+    gradient.setColorAt(1, look.Bottom);
     painter.setPen(QPen(look.Border, 1.2));
     painter.setBrush(gradient);
     painter.drawRoundedRect(face, 6, 6);
-    if (pressed)
-        return;
-    painter.setPen(QPen(QColor(255, 255, 255, 90), 1));
+    // Light from above: a raised face catches it, a pressed one is shaded.
+    painter.setPen(QPen(pressed ? QColor(0, 0, 0, 90) : QColor(255, 255, 255, 90), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(face.adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
 }
