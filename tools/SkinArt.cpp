@@ -183,7 +183,7 @@ void PaintBrick(QPainter& painter, const QRect& cell, const QColor& colour, int 
     const QRectF emblemBox(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
     const bool light = colour.lightness() > 140;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(light ? colour.darker(150) : colour.lighter(165));
+    painter.setBrush(light ? colour.darker(150) : colour.lighter(215));
     painter.drawPath(EmblemPath(emblem, emblemBox));
 }
 
