@@ -548,6 +548,19 @@ TEST_F(TBoardDrawTest, LevelStartPicksTheRevealFromTheRandomGenerator)
     EXPECT_GT(picked.size(), 1u);
 }
 
+TEST_F(TBoardDrawTest, ARevealNumberOutOfRangeDrawsTheFieldAtOnce)
+{
+    std::srand(6);
+    board.Fill(3);
+    for (const int reveal : {-1, TBoard::RevealCount}) {
+        FillMarker();
+        board.DrawLevelStart(window.canvas, reveal);
+        EXPECT_TRUE(WrongCells(window.canvas.Image()).empty()) << reveal;
+        EXPECT_EQ(window.Screen, window.canvas.Image());
+    }
+    EXPECT_TRUE(pauses.empty());
+}
+
 TEST_F(TBoardDrawTest, WithoutAHookTheRevealReallyWaits)
 {
     SetSleepHook({});
