@@ -88,6 +88,20 @@ QPainterPath EmblemPath(int emblem, const QRectF& box)
     return path;
 }
 
+// Large outlined words with a drop shadow, centred on the point.
+void PaintNoteWords(QPainter& painter, const QString& words, const QPointF& centre, const QColor& outline)
+{
+    QPainterPath text;
+    text.addText(0, 0, SkinFont(40, true), words);
+    text.translate(centre - text.boundingRect().center());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 110));
+    painter.drawPath(text.translated(2.5, 3));
+    painter.setPen(QPen(outline, 2.5));
+    painter.setBrush(QColor(255, 252, 235));
+    painter.drawPath(text);
+}
+
 void PaintButtonFace(QPainter& painter, const QRectF& face, const ButtonLook& look, bool pressed)
 {
     QLinearGradient gradient(face.topLeft(), face.bottomLeft());
@@ -336,17 +350,7 @@ QImage NotePicture(const QString& words, const QColor& top, const QColor& bottom
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(1.5, 1.5, Width - 3, Height - 3));
 
-    QPainterPath text;
-    const QFont font = SkinFont(40, true);
-    text.addText(0, 0, font, words);
-    const QRectF bounds = text.boundingRect();
-    text.translate((Width - bounds.width()) / 2 - bounds.left(), 62 - bounds.center().y() - 6);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 110));
-    painter.drawPath(text.translated(2.5, 3));
-    painter.setPen(QPen(bottom.darker(200), 2.5));
-    painter.setBrush(QColor(255, 252, 235));
-    painter.drawPath(text);
+    PaintNoteWords(painter, words, QPointF(Width / 2.0, 56), bottom.darker(200));
 
     const int count = Width / (Brick + 4) - 2;
     const int left = (Width - count * (Brick + 4) + 4) / 2;
