@@ -18,6 +18,7 @@
 // The board drawing on a visible main-window-sized window of the offscreen
 // platform, with 24 x 24 brick pictures and a field picture under the field.
 //   build-NAME/bin/blokkari_bench --benchmark_filter='Reveal|FullRepaint'
+// (RevealDrawing is the drawing alone, with the pauses skipped.)
 namespace {
 
 constexpr int WindowWidth = 536, WindowHeight = 348, Cell = 24, ColourCount = 5;
@@ -101,6 +102,18 @@ void Reveal(benchmark::State& state)
     state.counters["overhead_pct"] = 100.0 * (wallMs - pauseMs) / pauseMs;
 }
 BENCHMARK(Reveal)->DenseRange(0, TBoard::RevealCount - 1)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The drawing of a reveal alone, its pauses skipped: the part of the overhead
+// that is the board's own.
+void RevealDrawing(benchmark::State& state)
+{
+    TBoardScene scene;
+    SetSleepHook([](int) {});
+    for (auto _ : state)
+        scene.board.DrawLevelStart(scene.window.canvas, static_cast<int>(state.range(0)));
+    SetSleepHook({});
+}
+BENCHMARK(RevealDrawing)->DenseRange(0, TBoard::RevealCount - 1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // What a paint of the window costs the board: all 280 cells drawn and shown.
 void FullRepaint(benchmark::State& state)
