@@ -1,0 +1,127 @@
+#include "platform/WavePlayer.h"
+#include "support/Fixtures.h"
+#include "support/TempFolder.h"
+
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<char> WaveImage(int milliseconds)
+{
+    const TempFolder folder;
+    WriteWave(folder.Path() / "tone.wav", milliseconds);
+    std::ifstream in(folder.Path() / "tone.wav", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Waits for the sound to end, for at most about ten seconds.
+void WaitUntilQuiet()
+{
+    for (int step = 0; step < 1000 && WavePlayer::IsPlaying(); ++step)
+        WavePlayer::PlaySync(nullptr);
+}
+
+class WavePlayerTest : public testing::Test {
+protected:
+    void TearDown() override { WavePlayer::PlayAsync(nullptr); }
+};
+
+TEST_F(WavePlayerTest, ASoundKeepsItsWholeWaveImageAndDecodesOnce)
+{
+    const std::vector<char> image = WaveImage(100);
+    const WaveSound sound(image);
+    EXPECT_EQ(sound.Image(), image);
+    EXPECT_TRUE(sound.Decoded());
+}
+
+TEST_F(WavePlayerTest, PlayingFromMemoryReturnsAtOnceAndGoesOn)
+{
+    const WaveSound sound(WaveImage(2000));
+    WavePlayer::PlayAsync(&sound);
+    EXPECT_TRUE(WavePlayer::IsPlaying());
+}
+
+TEST_F(WavePlayerTest, NoneOnlyStopsTheSoundPlaying)
+{
+    const WaveSound sound(WaveImage(2000));
+    WavePlayer::PlayAsync(&sound);
+    WavePlayer::PlayAsync(nullptr);
+    EXPECT_FALSE(WavePlayer::IsPlaying());
+}
+
+TEST_F(WavePlayerTest, PlayingSynchronouslyReturnsWhenTheSoundHasEnded)
+{
+    const WaveSound sound(WaveImage(300));
+    const auto start = Clock::now();
+    WavePlayer::PlaySync(&sound);
+    EXPECT_FALSE(WavePlayer::IsPlaying());
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(250));
+}
+
+TEST_F(WavePlayerTest, ANewSoundCutsOffTheOnePlaying)
+{
+    const WaveSound longSound(WaveImage(5000));
+    const WaveSound shortSound(WaveImage(100));
+    WavePlayer::PlayAsync(&longSound);
+    WavePlayer::PlaySync(&shortSound);
+    // Had the long one gone on beside the short one, it would still play.
+    EXPECT_FALSE(WavePlayer::IsPlaying());
+}
+
+TEST_F(WavePlayerTest, ReleasingASoundStopsIt)
+{
+    auto sound = std::make_unique<WaveSound>(WaveImage(2000));
+    WavePlayer::PlayAsync(sound.get());
+    sound.reset();
+    EXPECT_FALSE(WavePlayer::IsPlaying());
+}
+
+TEST_F(WavePlayerTest, AnImageThatIsNoWavePlaysAsSilence)
+{
+    const WaveSound sound(std::vector<char>{'R', 'I', 'F', 'F', 0, 1, 2});
+    EXPECT_FALSE(sound.Decoded());
+    WavePlayer::PlaySync(&sound);
+    EXPECT_FALSE(WavePlayer::IsPlaying());
+    const WaveSound empty(std::vector<char>{});
+    WavePlayer::PlayAsync(&empty);
+    EXPECT_FALSE(WavePlayer::IsPlaying());
+}
+
+TEST_F(WavePlayerTest, AFilePlaysAsynchronouslyByItsNameInAnyCase)
+{
+    const TempCurrentFolder folder;
+    std::filesystem::create_directory("skin");
+    WriteWave("skin/Start.WAV", 2000);
+    WavePlayer::PlayFileAsync("skin\\start.wav");
+    EXPECT_TRUE(WavePlayer::IsPlaying());
+    WavePlayer::PlayAsync(nullptr);
+    WaitUntilQuiet();
+}
+
+TEST_F(WavePlayerTest, AMissingOrBrokenFilePlaysNothing)
+{
+    const TempCurrentFolder folder;
+    WavePlayer::PlayFileAsync("nothing.wav");
+    EXPECT_FALSE(WavePlayer::IsPlaying());
+    WriteText("broken.wav", "not a wave");
+    WavePlayer::PlayFileAsync("broken.wav");
+    EXPECT_FALSE(WavePlayer::IsPlaying());
+}
+
+TEST_F(WavePlayerTest, AFileCutsOffASoundFromMemory)
+{
+    const TempCurrentFolder folder;
+    WriteWave("start.wav", 100);
+    const WaveSound longSound(WaveImage(5000));
+    WavePlayer::PlayAsync(&longSound);
+    WavePlayer::PlayFileAsync("start.wav");
+    WaitUntilQuiet();
+    EXPECT_FALSE(WavePlayer::IsPlaying());
+}
+
+}
