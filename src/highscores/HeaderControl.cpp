@@ -4,7 +4,6 @@ HeaderControl::HeaderControl(QWidget* parent) : QHeaderView(Qt::Horizontal, pare
 {
     setModel(&FSections);
     setSectionsClickable(true);
-    setHighlightSections(false);
     setStretchLastSection(false);
     setSectionResizeMode(QHeaderView::Interactive);
     setMinimumSectionSize(0);
