@@ -1,5 +1,6 @@
 #include "mainwindow/newMain.h"
 
+#include "mainwindow/InitSettings.h"
 #include "platform/FileSystem.h"
 #include "ui_newMain.h"
 
@@ -23,10 +24,11 @@ TForm4::TForm4(QWidget* parent)
         setWindowTitle(QApplication::applicationDisplayName());
     setFixedSize(536, 348);
     FCanvas.SetSize(width(), height());
-    if (const QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 
     FBoard.Clear();
+    LoadSkin(InitSettings(), true);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     StartFirstGame();
     MoveOldHighScoreFiles();
 }

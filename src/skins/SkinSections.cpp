@@ -1,0 +1,208 @@
+#include "skins/SkinSections.h"
+
+#include "mainwindow/newMain.h"
+#include "platform/AnsiText.h"
+#include "platform/CommaText.h"
+#include "platform/Exception.h"
+#include "platform/FileSystem.h"
+#include "platform/StrToInt.h"
+#include "skins/SkinPaths.h"
+#include "skins/TextParts.h"
+
+#include <QFontDatabase>
+
+namespace {
+
+std::string SkinPath(const TSkinLoad& load, const std::string& fileName)
+{
+    return load.Skin.FSkinFolder + "\\" + fileName;
+}
+
+void LoadBricks(TSkinLoad& load, std::int32_t colourCount)
+{
+    const Bitmap bitmap = LoadSkinBitmap(SkinPath(load, "squares.bmp"), load.Skin.FBaseSkinFolder);
+    // A count of -1 would divide by zero: it gives no brick pictures at all.
+    const std::int64_t pieces = std::int64_t{colourCount} + 1;
+    const int width = pieces > 0 ? static_cast<int>(bitmap.Width() / pieces) : 0;
+    load.Skin.FBrickImages = std::make_unique<ImageList>(width, bitmap.Height());
+    load.Skin.FBrickImages->AddMasked(bitmap, load.Transparent);
+    load.Skin.FColourCount = colourCount;
+    load.HasBricks = true;
+}
+
+TSkinButton& Button(TSkinState& skin, int index)
+{
+    TSkinButton* buttons[] = {&skin.FAboutButton, &skin.FMinimizeButton, &skin.FCloseButton, &skin.FHighScoreButton,
+                              &skin.FNewGameButton};
+    return *buttons[index];
+}
+
+void AddFieldPicture(TSkinLoad& load, TSkinButton& picture)
+{
+    load.Skin.FGridImage = &picture;
+    load.Skin.FGridBitmap = std::make_unique<Bitmap>(picture.Images->Picture(0));
+    load.GridPosition = {picture.Rect.Left, picture.Rect.Top};
+    load.Skin.FBoardLeft = AddCoordinates(load.Skin.FBoardLeft, picture.Rect.Left);
+    load.Skin.FBoardTop = AddCoordinates(load.Skin.FBoardTop, picture.Rect.Top);
+}
+
+void AddExtraImage(TSkinLoad& load, const std::string& entry)
+{
+    TSkinState& skin = load.Skin;
+    // The window has 30 picture slots; a skin's pictures past them are not shown.
+    if (skin.FExtraImageCount >= TSkinState::MaxExtraImages)
+        return;
+    const TPosition at = ReadPosition(entry);
+    auto picture = std::make_unique<TSkinButton>();
+    TForm4::LoadSkinImage(*picture, SkinPath(load, EntryKey(entry) + ".bmp"), at.X, at.Y, load.Transparent,
+                          skin.FBaseSkinFolder);
+    if (HasKey(entry, "GRID"))
+        AddFieldPicture(load, *picture);
+    skin.FExtraImages[static_cast<std::size_t>(skin.FExtraImageCount++)] = std::move(picture);
+}
+
+void AddButton(TSkinLoad& load, int index, const std::string& entry)
+{
+    static const char* const Files[] = {"about.bmp", "minimize.bmp", "close.bmp", "hiscore.bmp", "newgame.bmp"};
+    const TPosition at = ReadPosition(entry);
+    TForm4::LoadSkinButton(Button(load.Skin, index), SkinPath(load, Files[index]), at.X, at.Y, load.Transparent,
+                           load.Skin.FBaseSkinFolder);
+}
+
+// The first face of the list that is installed, else the starting face.
+QString InstalledFace(const std::string& faces)
+{
+    const CommaText list(faces);
+    for (int index = 0; index < list.Count(); ++index)
+        if (QFontDatabase::hasFamily(FromAnsi(list.Item(index))))
+            return FromAnsi(list.Item(index));
+    return TFieldLook().Face;
+}
+
+QRect FieldBounds(const std::string& value)
+{
+    const CommaText items(value);
+    // Braces read the items in order, so a short list names its first missing item.
+    return QRect{items.Integer(0), items.Integer(1), items.Integer(2), items.Integer(3)};
+}
+
+void LoadDigits(TSkinLoad& load, const std::string& value)
+{
+    const Bitmap bitmap = LoadSkinBitmap(SkinPath(load, "numbers.bmp"), load.Skin.FBaseSkinFolder);
+    load.Skin.FDigitImages = std::make_unique<ImageList>(bitmap.Width() / 10, bitmap.Height());
+    load.Skin.FDigitImages->AddMasked(bitmap, ReadColour(value));
+}
+
+void ReadFieldEntry(TSkinLoad& load, int key, const std::string& value)
+{
+    // Keys 0-2 set the level field, 3-5 the score field, 6-8 both.
+    TFieldLook* const looks[] = {&load.LevelLook, &load.ScoreLook};
+    const int kind = key % 3;
+    for (int field = 0; field < 2; ++field) {
+        if (key < 6 && key / 3 != field)
+            continue;
+        TFieldLook& look = *looks[field];
+        if (kind == 0)
+            look.Face = InstalledFace(value);
+        else if (kind == 1)
+            look.Size = StrToInt(value);
+        else
+            look.Colour = ReadColour(value);
+    }
+}
+
+}
+
+std::string SoundPath(const std::string& skinFolder, const std::string& baseFolder, const std::string& fileName)
+{
+    std::string path = skinFolder + "\\" + fileName;
+    if (!FileExists(path) && !baseFolder.empty())
+        path = baseFolder + "\\" + fileName;
+    return IsSkinFilePath(path) ? path : std::string();
+}
+
+Bitmap LoadSkinBitmap(const std::string& path, const std::string& baseFolder)
+{
+    if (IsSkinFilePath(path) && FileExists(path))
+        return Bitmap::LoadFromFile(path);
+    const std::string basePath = baseFolder + "\\" + TextAfter(path, "\\");
+    if (!baseFolder.empty() && IsSkinFilePath(path) && IsSkinFilePath(basePath))
+        return Bitmap::LoadFromFile(basePath);
+    throw Exception("Cannot open file " + path);
+}
+
+bool ReadSquares(TSkinLoad& load, const TEntries& entries, const std::function<bool(int)>& refusesColourCount)
+{
+    for (const std::string& entry : entries) {
+        const std::string value = EntryValue(entry);
+        switch (FindKey(entry, {"INVISIBLE", "SQUARES", "OFFSET", "BASE"})) {
+        case 0:
+            load.Transparent = ReadColour(value);
+            break;
+        case 1: {
+            const std::int32_t colourCount = StrToInt(value);
+            if (refusesColourCount(colourCount))
+                return false;
+            LoadBricks(load, colourCount);
+            break;
+        }
+        case 2: {
+            const CommaText items(value);
+            load.Offset = {items.Integer(0), items.Integer(1)};
+            break;
+        }
+        case 3:
+            load.Skin.FBaseSkinFolder = value;
+            break;
+        }
+    }
+    return true;
+}
+
+void ReadImages(TSkinLoad& load, const TEntries& entries)
+{
+    load.Skin.FBackground = std::make_unique<Bitmap>(LoadSkinBitmap(SkinPath(load, "bg.bmp"), load.Skin.FBaseSkinFolder));
+    load.Skin.FBoardLeft = load.Offset.X;
+    load.Skin.FBoardTop = load.Offset.Y;
+    for (const std::string& entry : entries) {
+        const int key = FindKey(entry, {"INVISIBLE", "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME"});
+        if (key == 0)
+            load.Transparent = ReadColour(EntryValue(entry));
+        else if (key > 0)
+            AddButton(load, key - 1, entry);
+        else
+            AddExtraImage(load, entry);
+    }
+}
+
+void ReadEntryFields(TSkinLoad& load, const TEntries& entries)
+{
+    for (const std::string& entry : entries) {
+        const std::string value = EntryValue(entry);
+        const int key = FindKey(entry, {"LEVELFONT", "LEVELSIZE", "LEVELCOLOR", "SCOREFONT", "SCORESIZE", "SCORECOLOR",
+                                        "SCORE", "LEVEL", "FONT", "SIZE", "COLOR", "BITMAP"});
+        if (key == 6)
+            load.ScoreLook.Bounds = FieldBounds(value);
+        else if (key == 7)
+            load.LevelLook.Bounds = FieldBounds(value);
+        else if (key == 11)
+            LoadDigits(load, value);
+        else if (key >= 0)
+            ReadFieldEntry(load, key > 7 ? key - 2 : key, value);
+    }
+}
+
+void ReadAudio(TSkinLoad& load, const TEntries& entries)
+{
+    TSkinState& skin = load.Skin;
+    std::unique_ptr<WaveSound>* const sounds[] = {&skin.FNextLevelSound, &skin.FGameOverSound, &skin.FRemoveSound,
+                                                  &skin.FNewGameSound, &skin.FCycleSound, &skin.FQuitSound};
+    for (const std::string& entry : entries) {
+        const std::string value = EntryValue(entry);
+        const int key = FindKey(entry, {"LEVEL", "GAMEOVER", "REMOVE", "NEWGAME", "CYCLE", "QUITGAME", "STARTGAME"});
+        if (key == 6)
+            load.StartSound = SoundPath(skin.FSkinFolder, skin.FBaseSkinFolder, value);
+        else if (key >= 0)
+            TForm4::LoadSound(*sounds[key], skin.FSkinFolder, skin.FBaseSkinFolder, value);
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Graphics.h"
+#include "skins/SkinValues.h"
+#include "skins/TSkinState.h"
+
+#include <QRect>
+#include <QString>
+#include <optional>
+#include <string>
+
+// How a skin shows the score or the level field as text.
+struct TFieldLook {
+    QString Face = QStringLiteral("NonExistingFont");
+    int Size = 8;
+    TColor Colour = clBlack;
+    // Without an entry the field stays where it was.
+    std::optional<QRect> Bounds;
+};
+
+// One skin load in the making: the new skin state and the values that live
+// only while it is read.
+struct TSkinLoad {
+    TSkinState Skin;
+    TColor Transparent = clBtnFace;
+    TPosition Offset;
+    TPosition GridPosition;
+    // Without a "SQUARES" entry the colour count and bricks loaded before stay.
+    bool HasBricks = false;
+    TFieldLook ScoreLook;
+    TFieldLook LevelLook;
+    // Path of the start sound, played once the load has succeeded.
+    std::string StartSound;
+};
