@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int Channel = 0;
+constexpr int SoundRate = 22050;
 
 // The sound device and the start sound played from its file, which must live
 // as long as it plays.
@@ -48,7 +49,9 @@ private:
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return;
-        FOpen = Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+        // Skins' sounds are short effects at 22050 Hz, as the shipped ones are;
+        // at the device's own rate they need no resampling when a skin loads.
+        FOpen = Mix_OpenAudio(SoundRate, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
         if (FOpen)
             Mix_AllocateChannels(1);
     }
