@@ -1,3 +1,4 @@
+#include "mainwindow/newMain.h"
 #include "platform/Bitmap.h"
 #include "platform/Colour.h"
 #include "platform/CommaText.h"
@@ -346,7 +347,7 @@ TEST_P(ShippedSkins, IconIsThirtyTwoBySixteenOnWhite)
     EXPECT_GT(32 * 16 - CountPixels(icon, qRgb(255, 255, 255)), 32 * 16 / 3);
 }
 
-TEST_P(ShippedSkins, NotesSayTheirWordsOnAPictureOfNoteSize)
+TEST_P(ShippedSkins, NextLevelAndGameOverNotesAreTwoPicturesOfNoteSize)
 {
     const TShippedSkin skin(GetParam());
     for (const char* note : {"nxtlevel.bmp", "gameover.bmp"}) {
@@ -444,6 +445,39 @@ TEST_F(NightSkin, HoldsOnlyFilesOfItsOwn)
         if (name == "." || name == ".." || name == "blokkari.ini" || !FileExists("default\\" + name))
             continue;
         EXPECT_NE(Contents("night\\" + name), Contents("default\\" + name)) << name;
+    }
+}
+
+// Whether the pixel is the middle pixel of one of the bricks.
+bool IsBrickMiddle(QRgb pixel, const QImage& strip, int colours)
+{
+    const std::vector<QImage> pieces = Pieces(strip, colours + 1);
+    for (int k = 1; k <= colours; ++k)
+        if ((pieces[k].pixel(pieces[k].width() / 2, pieces[k].height() / 2) & 0xFFFFFF) == (pixel & 0xFFFFFF))
+            return true;
+    return false;
+}
+
+TEST_F(ShippedSkinFolders, EachLoadsIntoTheMainWindowAndPaintsItsBackgroundAndBricks)
+{
+    TForm4 window;
+    for (const std::string name : {"night", "default", "night"}) {
+        window.LoadSkin(name, false);
+        const TShippedSkin skin(name);
+        const QImage background = skin.Picture("bg.bmp");
+        EXPECT_EQ(window.size(), background.size()) << name;
+        window.FormPaint();
+        const QImage& shown = window.WindowCanvas().Image();
+        EXPECT_EQ(shown.pixel(3, background.height() - 3) & 0xFFFFFF, background.pixel(3, background.height() - 3) & 0xFFFFFF)
+            << name;
+        const QImage strip = skin.Picture("squares.bmp");
+        const int colours = skin.Integer("squares", "SQUARES");
+        const int cell = strip.width() / (colours + 1);
+        const QPoint origin(window.Skin().FBoardLeft, window.Skin().FBoardTop);
+        for (const QPoint corner : {QPoint(0, 0), QPoint(19, 13)}) {
+            const QPoint middle = origin + corner * cell + QPoint(cell / 2, cell / 2);
+            EXPECT_TRUE(IsBrickMiddle(shown.pixel(middle), strip, colours)) << name << " cell " << corner.x();
+        }
     }
 }
 
