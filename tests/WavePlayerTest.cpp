@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -19,11 +20,14 @@ std::vector<char> WaveImage(int milliseconds)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Waits for the sound to end, for at most about ten seconds.
+// A sound far longer than WaitUntilQuiet waits.
+constexpr int LongSound = 30000;
+
+// Waits for the sounds to end, for at most about ten seconds.
 void WaitUntilQuiet()
 {
     for (int step = 0; step < 1000 && WavePlayer::IsPlaying(); ++step)
-        WavePlayer::PlaySync(nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 class WavePlayerTest : public testing::Test {
@@ -65,10 +69,11 @@ TEST_F(WavePlayerTest, PlayingSynchronouslyReturnsWhenTheSoundHasEnded)
 
 TEST_F(WavePlayerTest, ANewSoundCutsOffTheOnePlaying)
 {
-    const WaveSound longSound(WaveImage(5000));
+    const WaveSound longSound(WaveImage(LongSound));
     const WaveSound shortSound(WaveImage(100));
     WavePlayer::PlayAsync(&longSound);
-    WavePlayer::PlaySync(&shortSound);
+    WavePlayer::PlayAsync(&shortSound);
+    WaitUntilQuiet();
     // Had the long one gone on beside the short one, it would still play.
     EXPECT_FALSE(WavePlayer::IsPlaying());
 }
@@ -99,8 +104,6 @@ TEST_F(WavePlayerTest, AFilePlaysAsynchronouslyByItsNameInAnyCase)
     WriteWave("skin/Start.WAV", 2000);
     WavePlayer::PlayFileAsync("skin\\start.wav");
     EXPECT_TRUE(WavePlayer::IsPlaying());
-    WavePlayer::PlayAsync(nullptr);
-    WaitUntilQuiet();
 }
 
 TEST_F(WavePlayerTest, AMissingOrBrokenFilePlaysNothing)
@@ -117,7 +120,7 @@ TEST_F(WavePlayerTest, AFileCutsOffASoundFromMemory)
 {
     const TempCurrentFolder folder;
     WriteWave("start.wav", 100);
-    const WaveSound longSound(WaveImage(5000));
+    const WaveSound longSound(WaveImage(LongSound));
     WavePlayer::PlayAsync(&longSound);
     WavePlayer::PlayFileAsync("start.wav");
     WaitUntilQuiet();

@@ -115,7 +115,7 @@ void PlayFileAsync(const std::string& fileName)
 
 bool IsPlaying()
 {
-    return AudioDevice::Get().IsOpen() && Mix_Playing(Channel) != 0;
+    return AudioDevice::Get().IsOpen() && Mix_Playing(-1) != 0;
 }
 
 }

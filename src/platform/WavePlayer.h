@@ -33,5 +33,6 @@ void PlayAsync(const WaveSound* sound);
 void PlaySync(const WaveSound* sound);
 // Starts a wave file and returns; gives up at once when it cannot be played.
 void PlayFileAsync(const std::string& fileName);
+// Whether any sound is playing.
 bool IsPlaying();
 }
