@@ -32,9 +32,9 @@ protected:
 
     std::string Number()
     {
-        static const std::vector<std::string> special = {"0", "-1", "1", "2147483647", "-2147483648", "$FFFFFFFF",
+        static const std::vector<std::string> oddities = {"0", "-1", "1", "2147483647", "-2147483648", "$FFFFFFFF",
                                                          "$8000000F", "0x10", "", " ", "x", "1e9", "--3", "$"};
-        return Between(0, 2) == 0 ? Pick(special) : std::to_string(Between(-40, 400));
+        return Between(0, 2) == 0 ? Pick(oddities) : std::to_string(Between(-40, 400));
     }
 
     std::string Value()
