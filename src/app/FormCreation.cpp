@@ -1,6 +1,7 @@
 #include "app/Forms.h"
 
 #include "highscores/HiScore.h"
+#include "mainwindow/Mess.h"
 #include "mainwindow/newMain.h"
 #include "minigame/HiddenForm.h"
 #include "skins/About.h"
@@ -25,6 +26,8 @@ TForms CreateForms()
     Forms().Form2 = forms.Form2.get();
     forms.Form3 = std::make_unique<TForm3>();
     Forms().Form3 = forms.Form3.get();
+    forms.Note = std::make_unique<TNote>();
+    Forms().Note = forms.Note.get();
     forms.HiddenForm = std::make_unique<THiddenForm>();
     Forms().HiddenForm = forms.HiddenForm.get();
     return forms;

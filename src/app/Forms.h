@@ -5,6 +5,7 @@
 class TForm4;
 class TForm2;
 class TForm3;
+class TNote;
 class THiddenForm;
 
 // The program's windows, created once at start-up in this order and kept until
@@ -17,6 +18,7 @@ struct TForms {
     std::unique_ptr<TForm4> Form4;
     std::unique_ptr<TForm2> Form2;
     std::unique_ptr<TForm3> Form3;
+    std::unique_ptr<TNote> Note;
     std::unique_ptr<THiddenForm> HiddenForm;
 };
 
@@ -28,6 +30,7 @@ struct TFormLinks {
     TForm4* Form4 = nullptr;
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
+    TNote* Note = nullptr;
     THiddenForm* HiddenForm = nullptr;
 };
 TFormLinks& Forms();

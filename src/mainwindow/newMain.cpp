@@ -1,10 +1,12 @@
 #include "mainwindow/newMain.h"
 
 #include "mainwindow/InitSettings.h"
+#include "platform/AnsiText.h"
 #include "platform/FileSystem.h"
 #include "ui_newMain.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QScreen>
 #include <cstdlib>
@@ -54,8 +56,25 @@ void TForm4::FormPaint()
             picture->Draw(FCanvas, 0);
     for (const TSkinButton* button : {&FAboutButton, &FMinimizeButton, &FCloseButton, &FHighScoreButton, &FNewGameButton})
         button->Draw(FCanvas, 0);
+    DrawNumberLabel(Score);
+    DrawNumberLabel(Level);
     FBoard.InvalidateAll();
     FBoard.Draw(FCanvas);
+    FCanvas.Flush();
+}
+
+// With digit pictures the skin draws the label's caption itself, left-aligned
+// from the label's corner, over the background of the label's rectangle.
+void TForm4::DrawNumberLabel(const QLabel* label)
+{
+    if (!FDigitImages)
+        return;
+    const TRect place{label->x(), label->y(), label->x() + label->width(), label->y() + label->height()};
+    FCanvas.CopyRect(place, *FBackground, place);
+    const std::string caption = ToAnsi(label->text());
+    for (std::size_t i = 0; i < caption.size(); ++i)
+        FCanvas.DrawImage(*FDigitImages, caption[i] - '0',
+                          place.Left + static_cast<int>(i) * FDigitImages->Width(), place.Top);
     FCanvas.Flush();
 }
 

@@ -34,7 +34,21 @@ public:
     QLabel* Score;
     QLabel* Level;
 
+    // Handlers, as the window's resource binds them.
+    void FormActivate();
+    void FormKeyPress(char key);
+    void FormMouseDown(int x, int y);
+    void FormMouseUp(int x, int y);
+    void FormMouseMove(int x, int y);
     void FormPaint();
+
+    void DrawNumberLabel(const QLabel* label);
+    void ShowNote(const std::string& message, bool gameOver);
+
+    // Level actions of the skin.
+    void ApplyLevelActions(std::int32_t level);
+    void MoveImage(const std::string& argument);
+    void ReplaceImage(const std::string& argument);
 
     // Applies the skin of the folder. A failed load raises the library's
     // exception and leaves the skin that was loaded before.
@@ -54,10 +68,27 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void TakeOverSkin(TSkinLoad&& load);
     void StartFirstGame();
+    bool OnField(int x, int y) const;
+    void FieldPress(int x, int y);
+    void NextLevel();
+    void GameOver();
+    void RecordLevelScore();
+    void NewGame();
+    void StartDrag(int x, int y);
+    void RunButtonAction(const TSkinButton* button);
+    void ShowAbout();
+    void ShowHighScores();
+    void Quit();
 
     std::unique_ptr<Ui::TForm4> FUi;
     Canvas FCanvas;
@@ -71,6 +102,8 @@ private:
     std::int32_t FDragX = 0;
     std::int32_t FDragY = 0;
     TSkinButton* FPressedButton = nullptr;
+    // The mouse-move handler, attached only while the window is dragged.
+    void (TForm4::*FOnMouseMove)(int x, int y) = nullptr;
 };
 
 // Moves high-score files of the older ".dat" naming to ".bkx", for the colour

@@ -19,6 +19,15 @@ void ShowException(const Exception& error)
     ShowMessage(error.Message());
 }
 
+void HandleExceptions(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const Exception& error) {
+        ShowException(error);
+    }
+}
+
 void Minimize()
 {
     for (QWidget* window : QApplication::topLevelWidgets())

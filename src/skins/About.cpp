@@ -6,6 +6,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
+#include "platform/TypedKeys.h"
 #include "platform/UrlLink.h"
 #include "ui_About.h"
 
@@ -186,10 +187,6 @@ void TForm2::keyPressEvent(QKeyEvent* event)
 
 void TForm2::KeyTyped(const QKeyEvent& event)
 {
-    if (event.key() == Qt::Key_Escape) {
-        FormKeyPress(27);
-        return;
-    }
-    for (const char key : ToAnsi(event.text()))
+    for (const char key : TypedCharacters(event))
         FormKeyPress(key);
 }
