@@ -4,6 +4,7 @@
 #include "platform/SettingsKey.h"
 #include "platform/WavePlayer.h"
 #include "support/Fixtures.h"
+#include "support/SkinFolder.h"
 #include "support/TempFolder.h"
 
 #include <QFontDatabase>
@@ -26,13 +27,6 @@ const QColor ButtonFace(192, 192, 192);
 const std::vector<QColor> BrickColours = {Qt::white, QColor(250, 0, 0), QColor(0, 250, 0), QColor(0, 0, 250),
                                          QColor(250, 250, 0), QColor(0, 250, 250)};
 
-QImage Solid(int width, int height, const QColor& colour)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
 QImage Bricks(int colourCount)
 {
     return SolidStrip({BrickColours.begin(), BrickColours.begin() + colourCount + 1}, Brick, Brick);
@@ -49,45 +43,23 @@ QRgb Rgb(const QColor& colour)
     return colour.rgb() & 0xFFFFFF;
 }
 
-// A skin folder made by the test: its description file, pictures and sounds.
-class TSkinFolder {
-public:
-    explicit TSkinFolder(std::string name) : FName(std::move(name)) { fs::create_directories(FName); }
-
-    TSkinFolder& Description(const std::string& text)
-    {
-        WriteText(FName + "/blokkari.ini", text);
-        return *this;
-    }
-    TSkinFolder& Picture(const std::string& file, const QImage& image)
-    {
-        WriteBitmap(FName + "/" + file, image);
-        return *this;
-    }
-    TSkinFolder& Sound(const std::string& file, int milliseconds = 100)
-    {
-        WriteWave(FName + "/" + file, milliseconds);
-        return *this;
-    }
-    // The smallest complete skin: a background and bricks of the colour count.
-    TSkinFolder& Plain(int colourCount, const std::string& moreDescription = {}, const QColor& backdrop = Backdrop)
-    {
-        return Picture("bg.bmp", Solid(100, 80, backdrop))
-            .Picture("squares.bmp", Bricks(colourCount))
-            .Description("[squares]\nSQUARES=" + std::to_string(colourCount) + "\n" + moreDescription);
-    }
-    std::string File(const std::string& file) const { return FName + "/" + file; }
-
-private:
-    std::string FName;
-};
+// The smallest complete skin: a background and bricks of the colour count.
+TSkinFolder PlainSkin(const std::string& name, int colourCount, const std::string& moreDescription = {},
+                      const QColor& backdrop = Backdrop)
+{
+    TSkinFolder folder(name);
+    folder.Picture("bg.bmp", Solid(100, 80, backdrop))
+        .Picture("squares.bmp", Bricks(colourCount))
+        .Description("[squares]\nSQUARES=" + std::to_string(colourCount) + "\n" + moreDescription);
+    return folder;
+}
 
 class SkinLoader : public testing::Test {
 protected:
     void SetUp() override
     {
         SetSleepHook([](int) {});
-        TSkinFolder("first").Plain(3, "[images]\nABOUT=60,4\nGRID=10,20\n").Picture("about.bmp", Solid(8, 6, Magenta))
+        PlainSkin("first", 3, "[images]\nABOUT=60,4\nGRID=10,20\n").Picture("about.bmp", Solid(8, 6, Magenta))
             .Picture("GRID.bmp", Solid(40, 28, Qt::black));
     }
     void TearDown() override
@@ -149,7 +121,7 @@ TEST_F(SkinLoader, TheWindowTakesTheSizeOfBgBmp)
 {
     TForm4& window = Open();
     EXPECT_EQ(window.size(), QSize(100, 80));
-    TSkinFolder("wide").Plain(3).Picture("bg.bmp", Solid(130, 45, OtherBackdrop));
+    PlainSkin("wide", 3).Picture("bg.bmp", Solid(130, 45, OtherBackdrop));
     window.LoadSkin("wide", false);
     EXPECT_EQ(window.size(), QSize(130, 45));
     EXPECT_EQ(window.WindowCanvas().Image().size(), QSize(130, 45));
@@ -225,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Quirks, SquaresTransparency,
 
 TEST_F(SkinLoader, GridlinesIsTheFieldPictureLoadedFromGridlinesBmp)
 {
-    TSkinFolder("lines").Plain(3, "OFFSET=12, 8\n[images]\nGridlines=10,20\n").Picture("Gridlines.bmp", Solid(80, 60, Qt::black));
+    PlainSkin("lines", 3, "OFFSET=12, 8\n[images]\nGridlines=10,20\n").Picture("Gridlines.bmp", Solid(80, 60, Qt::black));
     TForm4& window = Open("lines");
     ASSERT_NE(window.Skin().FGridImage, nullptr);
     EXPECT_EQ(window.Skin().FGridImage->Name, "Gridlines.bmp");
@@ -239,8 +211,8 @@ TEST_F(SkinLoader, GridlinesIsTheFieldPictureLoadedFromGridlinesBmp)
 
 TEST_F(SkinLoader, ASkinWithoutOffsetPutsTheFieldAtTheFieldPictureAfterOneWithAnOffset)
 {
-    TSkinFolder("offset").Plain(3, "OFFSET=12,8\n[images]\nGRID=10,20\n").Picture("grid.bmp", Solid(80, 60, Qt::black));
-    TSkinFolder("flush").Plain(3, "[images]\nGRID=10,20\n").Picture("grid.bmp", Solid(80, 60, Qt::black));
+    PlainSkin("offset", 3, "OFFSET=12,8\n[images]\nGRID=10,20\n").Picture("grid.bmp", Solid(80, 60, Qt::black));
+    PlainSkin("flush", 3, "[images]\nGRID=10,20\n").Picture("grid.bmp", Solid(80, 60, Qt::black));
     TForm4& window = Open("offset");
     window.LoadSkin("flush", false);
     EXPECT_EQ(window.Skin().FBoardLeft, 10);
@@ -250,7 +222,7 @@ TEST_F(SkinLoader, ASkinWithoutOffsetPutsTheFieldAtTheFieldPictureAfterOneWithAn
 
 TEST_F(SkinLoader, ASkinWithoutAFieldPictureHasNoFieldArea)
 {
-    TSkinFolder("nofield").Plain(3, "OFFSET=4,5\n");
+    PlainSkin("nofield", 3, "OFFSET=4,5\n");
     TForm4& window = Open("nofield");
     EXPECT_EQ(window.Skin().FGridImage, nullptr);
     EXPECT_EQ(window.Skin().FGridBitmap, nullptr);
@@ -261,7 +233,7 @@ TEST_F(SkinLoader, ASkinWithoutAFieldPictureHasNoFieldArea)
 TEST_F(SkinLoader, ButtonsAreCutInTwoAndPlacedWhereTheirEntrySays)
 {
     QImage about = SolidStrip({QColor(1, 2, 3), QColor(4, 5, 6)}, 4, 6);
-    TSkinFolder("buttons").Plain(3, "[images]\nABOUT=60,4\nCLOSE=70,4\n").Picture("about.bmp", about)
+    PlainSkin("buttons", 3, "[images]\nABOUT=60,4\nCLOSE=70,4\n").Picture("about.bmp", about)
         .Picture("Close.BMP", about);
     TForm4& window = Open("buttons");
     EXPECT_EQ(window.Skin().FAboutButton.Rect, (TRect{60, 4, 64, 10}));
@@ -277,7 +249,7 @@ TEST_F(SkinLoader, AfterASkinWithAboutOneWithoutHasNoAboutButton)
 {
     TForm4& window = Open();
     ASSERT_TRUE(window.Skin().FAboutButton.Hit(62, 6));
-    TSkinFolder("noabout").Plain(3);
+    PlainSkin("noabout", 3);
     window.LoadSkin("noabout", false);
     EXPECT_EQ(window.Skin().FAboutButton.Images, nullptr);
     EXPECT_FALSE(window.Skin().FAboutButton.Hit(62, 6));
@@ -288,7 +260,7 @@ TEST_F(SkinLoader, DecorativePicturesAreDrawnInEntryOrderSeeThroughWhereTranspar
 {
     QImage star = Solid(6, 6, QColor(0, 0, 200));
     star.setPixel(0, 0, Magenta.rgb());
-    TSkinFolder("deco").Plain(3, "[images]\nStar=30,30\nINVISIBLE=$FF00FF\nMoon=33,30\n")
+    PlainSkin("deco", 3, "[images]\nStar=30,30\nINVISIBLE=$FF00FF\nMoon=33,30\n")
         .Picture("Star.bmp", star).Picture("Moon.bmp", star);
     TForm4& window = Open("deco");
     EXPECT_EQ(window.Skin().FExtraImageCount, 2);
@@ -310,7 +282,7 @@ TEST_F(SkinLoader, PicturesPastTheThirtiethAreIgnored)
         folder.Picture("P" + std::to_string(index) + ".bmp", Solid(2, 2, Qt::black));
     }
     images += "Missing=0,0\nGRID=0,0\n";
-    folder.Plain(3, images);
+    PlainSkin("many", 3, images);
     TForm4& window = Open("many");
     EXPECT_EQ(window.Skin().FExtraImageCount, 30);
     EXPECT_EQ(window.Skin().FExtraImages[29]->Name, "P29.bmp");
@@ -321,7 +293,7 @@ TEST_F(SkinLoader, ScoreFontIsTriedBeforeScore)
 {
     const QString installed = QFontDatabase::families().value(0);
     ASSERT_FALSE(installed.isEmpty());
-    TSkinFolder("fields").Plain(3, "[entryfields]\nSCOREFONT=NoSuchFace,\"" + installed.toStdString()
+    PlainSkin("fields", 3, "[entryfields]\nSCOREFONT=NoSuchFace,\"" + installed.toStdString()
                                       + "\"\nSCORESIZE=14\nSCORECOLOR=$0000FF\nSCORE=5,6,100,20\n");
     TForm4& window = Open("fields");
     EXPECT_EQ(window.Score->geometry(), QRect(5, 6, 100, 20));
@@ -335,7 +307,7 @@ TEST_F(SkinLoader, ScoreFontIsTriedBeforeScore)
 
 TEST_F(SkinLoader, BothFieldsStartFromTheStartingFontAtEveryLoadAndKeepTheirPlaces)
 {
-    TSkinFolder("both").Plain(3, "[entryfields]\nFONT=NoSuchFace\nSIZE=11\nCOLOR=$00FF00\nLEVELSIZE=9\n"
+    PlainSkin("both", 3, "[entryfields]\nFONT=NoSuchFace\nSIZE=11\nCOLOR=$00FF00\nLEVELSIZE=9\n"
                                  "LEVEL=1,2,30,40\n");
     TForm4& window = Open("both");
     EXPECT_EQ(window.Level->geometry(), QRect(1, 2, 30, 40));
@@ -343,7 +315,7 @@ TEST_F(SkinLoader, BothFieldsStartFromTheStartingFontAtEveryLoadAndKeepTheirPlac
     EXPECT_EQ(window.Score->font().pointSize(), 11);
     EXPECT_EQ(window.Score->font().family(), "NonExistingFont");
     EXPECT_EQ(window.Level->palette().color(QPalette::WindowText), QColor(0, 255, 0));
-    TSkinFolder("plain").Plain(3);
+    PlainSkin("plain", 3);
     window.LoadSkin("plain", false);
     EXPECT_EQ(window.Level->geometry(), QRect(1, 2, 30, 40));
     EXPECT_EQ(window.Level->font().pointSize(), 8);
@@ -352,7 +324,7 @@ TEST_F(SkinLoader, BothFieldsStartFromTheStartingFontAtEveryLoadAndKeepTheirPlac
 
 TEST_F(SkinLoader, DigitPicturesHideTheLabelsUntilASkinWithoutThem)
 {
-    TSkinFolder("digits").Plain(3, "[entryfields]\nBITMAP=$FF00FF\n").Picture("numbers.bmp", Solid(30, 7, Magenta));
+    PlainSkin("digits", 3, "[entryfields]\nBITMAP=$FF00FF\n").Picture("numbers.bmp", Solid(30, 7, Magenta));
     TForm4& window = Open("digits");
     ASSERT_NE(window.Skin().FDigitImages, nullptr);
     EXPECT_EQ(window.Skin().FDigitImages->Count(), 10);
@@ -360,7 +332,7 @@ TEST_F(SkinLoader, DigitPicturesHideTheLabelsUntilASkinWithoutThem)
     EXPECT_EQ(qAlpha(window.Skin().FDigitImages->Masked(0).pixel(0, 0)), 0);
     EXPECT_TRUE(window.Score->isHidden());
     EXPECT_TRUE(window.Level->isHidden());
-    TSkinFolder("text").Plain(3);
+    PlainSkin("text", 3);
     window.LoadSkin("text", false);
     EXPECT_EQ(window.Skin().FDigitImages, nullptr);
     EXPECT_FALSE(window.Score->isHidden());
@@ -369,7 +341,7 @@ TEST_F(SkinLoader, DigitPicturesHideTheLabelsUntilASkinWithoutThem)
 
 TEST_F(SkinLoader, SoundsHoldTheWholeWaveFileAndAnEmptyOrMissingOneIsNone)
 {
-    TSkinFolder("sounds").Plain(3, "[audio]\nREMOVE=\nLEVEL=level.wav\nCYCLE=nowhere.wav\nQUITGAME=Bye.WAV\n")
+    PlainSkin("sounds", 3, "[audio]\nREMOVE=\nLEVEL=level.wav\nCYCLE=nowhere.wav\nQUITGAME=Bye.WAV\n")
         .Sound("level.wav").Sound("bye.wav");
     TForm4& window = Open("sounds");
     EXPECT_EQ(window.Skin().FRemoveSound, nullptr);
@@ -385,7 +357,7 @@ TEST_F(SkinLoader, SoundsHoldTheWholeWaveFileAndAnEmptyOrMissingOneIsNone)
 
 TEST_F(SkinLoader, WithBaseDefaultASkinOfOnlyItsDescriptionAndSquaresShowsTheRestOfDefault)
 {
-    TSkinFolder("default").Plain(5, "[images]\nABOUT=60,4\n[audio]\nREMOVE=pop.wav\nSTARTGAME=start.wav\n")
+    PlainSkin("default", 5, "[images]\nABOUT=60,4\n[audio]\nREMOVE=pop.wav\nSTARTGAME=start.wav\n")
         .Picture("about.bmp", Solid(8, 6, Magenta)).Sound("pop.wav").Sound("start.wav", 2000);
     TSkinFolder("mine").Picture("squares.bmp", Bricks(4))
         .Description("[squares]\nBASE=default\nSQUARES=4\n[images]\nABOUT=50,50\n[audio]\nREMOVE=pop.wav\nSTARTGAME=start.wav\n");
@@ -403,7 +375,7 @@ TEST_F(SkinLoader, WithBaseDefaultASkinOfOnlyItsDescriptionAndSquaresShowsTheRes
 
 TEST_F(SkinLoader, ABaseAfterSquaresDoesNotLendTheBricks)
 {
-    TSkinFolder("default").Plain(5);
+    PlainSkin("default", 5);
     TSkinFolder("late").Description("[squares]\nSQUARES=4\nBASE=default\n");
     Open();
     ExpectLoadFails("late", "Cannot open file late\\squares.bmp");
@@ -421,7 +393,7 @@ TEST_F(SkinLoader, FilesThatDifferOnlyInCaseAreFound)
 
 TEST_F(SkinLoader, TheStartSoundPlaysAtEveryLoadThatIsNotRefused)
 {
-    TSkinFolder("start").Plain(3, "[audio]\nSTARTGAME=start.wav\n").Sound("start.wav", 3000);
+    PlainSkin("start", 3, "[audio]\nSTARTGAME=start.wav\n").Sound("start.wav", 3000);
     Open("start");
     EXPECT_TRUE(WavePlayer::IsPlaying());
     WavePlayer::PlayAsync(nullptr);
@@ -432,7 +404,7 @@ TEST_F(SkinLoader, TheStartSoundPlaysAtEveryLoadThatIsNotRefused)
 
 TEST_F(SkinLoader, ReloadingTheLoadedSkinDoesNothing)
 {
-    TSkinFolder("start").Plain(3, "[audio]\nSTARTGAME=start.wav\n[LEVEL_2]\nMOVE=Star,1,1\n").Sound("start.wav", 3000);
+    PlainSkin("start", 3, "[audio]\nSTARTGAME=start.wav\n[LEVEL_2]\nMOVE=Star,1,1\n").Sound("start.wav", 3000);
     TForm4& window = Open("start");
     WavePlayer::PlayAsync(nullptr);
     SettingsKey::Write("SelectedSkin", "elsewhere");
@@ -446,7 +418,7 @@ TEST_F(SkinLoader, ReloadingTheLoadedSkinDoesNothing)
 
 TEST_F(SkinLoader, AnotherColourCountIsRefusedWhileTheGameHasPointsAndMoves)
 {
-    TSkinFolder("five").Plain(5, "[audio]\nSTARTGAME=start.wav\n", OtherBackdrop).Sound("start.wav", 3000);
+    PlainSkin("five", 5, "[audio]\nSTARTGAME=start.wav\n", OtherBackdrop).Sound("start.wav", 3000);
     TForm4& window = Open();
     ScoreOnce();
     SettingsKey::Write("SelectedSkin", "unchanged");
@@ -463,7 +435,7 @@ TEST_F(SkinLoader, AnotherColourCountIsRefusedWhileTheGameHasPointsAndMoves)
 
 TEST_F(SkinLoader, AnotherColourCountIsTakenWithoutPointsOrWithoutMovesAndTheScoreStays)
 {
-    TSkinFolder("five").Plain(5);
+    PlainSkin("five", 5);
     TForm4& window = Open();
     window.LoadSkin("five", false);
     EXPECT_EQ(window.Board().ColourCount(), 5);
@@ -481,7 +453,7 @@ TEST_F(SkinLoader, AnotherColourCountIsTakenWithoutPointsOrWithoutMovesAndTheSco
 
 TEST_F(SkinLoader, TheSameColourCountLeavesTheFieldAsItWas)
 {
-    TSkinFolder("same").Plain(3, {}, OtherBackdrop);
+    PlainSkin("same", 3, {}, OtherBackdrop);
     TForm4& window = Open();
     ScoreOnce();
     std::vector<std::uint8_t> before;
@@ -499,7 +471,7 @@ TEST_F(SkinLoader, TheSameColourCountLeavesTheFieldAsItWas)
 
 TEST_F(SkinLoader, ALevelSectionIsDroppedWithItsSkin)
 {
-    TSkinFolder("levels").Plain(3, "[Level_3]\nMOVE=Star,1,2\nREPLACE=Star,Moon\n[LEVEL_x]\nOTHER=1\n");
+    PlainSkin("levels", 3, "[Level_3]\nMOVE=Star,1,2\nREPLACE=Star,Moon\n[LEVEL_x]\nOTHER=1\n");
     TForm4& window = Open("levels");
     ASSERT_EQ(window.Skin().FLevelActions.size(), 3u);
     EXPECT_EQ(window.Skin().FLevelActions[1].AtLevel, 3);
@@ -562,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SkinLoader, ASoundNamedOutsideTheSkinIsNone)
 {
     WriteWave("outside.wav", 100);
-    TSkinFolder("peek").Plain(3, "[audio]\nREMOVE=..\\outside.wav\nSTARTGAME=../outside.wav\n");
+    PlainSkin("peek", 3, "[audio]\nREMOVE=..\\outside.wav\nSTARTGAME=../outside.wav\n");
     TForm4& window = Open("peek");
     EXPECT_EQ(window.Skin().FRemoveSound, nullptr);
     EXPECT_FALSE(WavePlayer::IsPlaying());
