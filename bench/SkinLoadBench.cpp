@@ -1,8 +1,7 @@
 #include "mainwindow/newMain.h"
-#include "platform/SettingsKey.h"
+#include "BenchFolder.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -10,33 +9,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A working folder of its own with a copy of the shipped default skin and a
-// one-colour skin to switch to; settings and desktop files stay inside it.
-class TSkinBench {
+// The shipped default skin and a one-colour skin with the same colour count
+// to switch to, in a working folder of their own.
+class TSkinBench : public TBenchFolder {
 public:
-    TSkinBench() : FFolder(fs::temp_directory_path() / ("blokkari-skin-bench-" + std::to_string(::getpid())))
+    TSkinBench()
     {
-        fs::create_directories(FFolder / "other");
-        setenv("HOME", FFolder.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (FFolder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (FFolder / "data").c_str(), 1);
-        fs::copy(fs::path(BLOKKARI_PROGRAM_DIR) / "default", FFolder / "default", fs::copy_options::recursive);
-        fs::copy_file(FFolder / "default" / "bg.bmp", FFolder / "other" / "bg.bmp");
-        std::ofstream(FFolder / "other" / "blokkari.ini") << "[squares]\n";
-        FPrevious = fs::current_path();
-        fs::current_path(FFolder);
-        SettingsKey::Write("SelectedSkin", "default");
+        fs::create_directories("other");
+        fs::copy_file(fs::path("default") / "bg.bmp", fs::path("other") / "bg.bmp");
+        std::ofstream(fs::path("other") / "blokkari.ini") << "[squares]\n";
     }
-    ~TSkinBench()
-    {
-        fs::current_path(FPrevious);
-        std::error_code error;
-        fs::remove_all(FFolder, error);
-    }
-
-private:
-    fs::path FFolder;
-    fs::path FPrevious;
 };
 
 // LoadSkin of the shipped default skin with its files in the system's cache.
@@ -44,7 +26,7 @@ private:
 // to a tiny skin with the same colour count, outside the timing.
 void LoadDefaultSkin(benchmark::State& state)
 {
-    if (!fs::exists(fs::path(BLOKKARI_PROGRAM_DIR) / "default" / "blokkari.ini")) {
+    if (!TBenchFolder::HasShippedSkin()) {
         state.SkipWithError("the shipped default skin is not in the build folder");
         return;
     }

@@ -1,0 +1,77 @@
+#include "BenchFolder.h"
+#include "mainwindow/newMain.h"
+#include "platform/WavePlayer.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Column 0 holds a group of 6 and column 1 one of 4 under 10 other bricks:
+// the press empties column 0, which closes, and column 1's bricks fall by 4.
+// Everything else alternates two colours, with one pair left far right so
+// that the game goes on.
+void DealGroupOfTen(TBoard& board)
+{
+    for (int column = 0; column < TBoard::FieldColumns; ++column)
+        for (int row = 0; row < TBoard::FieldRows; ++row)
+            board.SetCell(column, row, static_cast<std::uint8_t>(2 + (column + row) % 2));
+    for (int row = 0; row < TBoard::FieldRows; ++row)
+        board.SetCell(0, row, row < 8 ? 0 : 1);
+    for (int row = 10; row < TBoard::FieldRows; ++row)
+        board.SetCell(1, row, 1);
+    board.SetCell(19, 12, board.Cell(19, 13));
+    board.InvalidateAll();
+}
+
+class TShownWindow {
+public:
+    TShownWindow()
+    {
+        Window.show();
+        QApplication::processEvents();
+    }
+    TBenchFolder Folder;
+    TForm4 Window;
+};
+
+// A full repaint of the main window with the default skin.
+void FullFormPaint(benchmark::State& state)
+{
+    if (!TBenchFolder::HasShippedSkin()) {
+        state.SkipWithError("the shipped default skin is not in the build folder");
+        return;
+    }
+    TShownWindow shown;
+    for (auto _ : state)
+        shown.Window.FormPaint();
+}
+BENCHMARK(FullFormPaint)->Unit(benchmark::kMicrosecond);
+
+// The whole press handler on a brick of that group: removal, falls, column
+// closing, drawing, sound, score.
+void PressRemovingTen(benchmark::State& state)
+{
+    if (!TBenchFolder::HasShippedSkin()) {
+        state.SkipWithError("the shipped default skin is not in the build folder");
+        return;
+    }
+    TShownWindow shown;
+    TBoard& board = shown.Window.Board();
+    const TSkinState& skin = shown.Window.Skin();
+    const int x = skin.FBoardLeft + skin.FBrickImages->Width() / 2;
+    const int y = skin.FBoardTop + skin.FBrickImages->Height() * 13 + skin.FBrickImages->Height() / 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DealGroupOfTen(board);
+        shown.Window.FormPaint();
+        state.ResumeTiming();
+        shown.Window.FormMouseDown(x, y);
+        if (board.LastScore() != 81)
+            state.SkipWithError("the press did not remove the group of 10");
+    }
+    WavePlayer::PlayAsync(nullptr);
+}
+BENCHMARK(PressRemovingTen)->Unit(benchmark::kMillisecond);
+
+}
