@@ -417,6 +417,19 @@ TEST_F(GameFlow, ASkinChosenInTheAboutBoxIsTakenOverOnActivation)
     EXPECT_EQ(Shown(QPoint(300, 5)), QColor(90, 0, 90));
 }
 
+TEST_F(GameFlow, TheProgramsFolderItselfCanBeChosenAsASkin)
+{
+    GameSkin("default", 3);
+    GameSkin(".", 3).Picture("bg.bmp", Solid(310, 205, QColor(0, 90, 90)));
+    Start();
+    Forms().Form2->FormActivate();
+    Forms().Form2->SkinList->setCurrentRow(0);
+    ASSERT_EQ(Forms().Form2->SelectedSkin(), ".");
+    Activate();
+    EXPECT_EQ(Window().Skin().FSkinFolder, ".");
+    EXPECT_EQ(Shown(QPoint(300, 5)), QColor(0, 90, 90));
+}
+
 TEST_F(GameFlow, AnotherColourCountIsRefusedWhileTheGameHasPointsAndMovesLeft)
 {
     GameSkin("default", 3);

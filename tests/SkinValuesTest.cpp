@@ -142,14 +142,15 @@ INSTANTIATE_TEST_SUITE_P(
                     TPathCase{"default\\../x", false}, TPathCase{"default\\..", false},
                     TPathCase{"default\\/etc/passwd", false}, TPathCase{"default\\\\x", false},
                     TPathCase{"default\\C:\\x.bmp", false}, TPathCase{"..\\x.bmp", false},
-                    TPathCase{".\\x.bmp", false}, TPathCase{"/tmp\\x.bmp", false}, TPathCase{"a/b\\x.bmp", false},
+                    TPathCase{".\\x.bmp", true}, TPathCase{"/tmp\\x.bmp", false}, TPathCase{"a/b\\x.bmp", false},
                     TPathCase{"bg.bmp", false}, TPathCase{"default\\", false}));
 
 TEST(IsFolderName, OneNameInTheProgramsFolder)
 {
     EXPECT_TRUE(IsFolderName("default"));
     EXPECT_TRUE(IsFolderName("my skin"));
-    for (const char* name : {"", ".", "..", "a/b", "a\\b", "/abs", "C:x"})
+    EXPECT_TRUE(IsFolderName("."));
+    for (const char* name : {"", "..", "a/b", "a\\b", "/abs", "C:x"})
         EXPECT_FALSE(IsFolderName(name)) << name;
 }
 

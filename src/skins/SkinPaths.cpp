@@ -18,7 +18,7 @@ bool HasDrive(const std::string& name)
 
 bool IsFolderName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && !HasDrive(name)
+    return !name.empty() && name != ".." && !HasDrive(name)
         && name.find_first_of("\\/") == std::string::npos;
 }
 

@@ -5,7 +5,8 @@
 // A skin comes from the internet, so the names its description file gives stay
 // inside the program's folders.
 
-// A folder name is one name in the program's folder: no separator, not "." or "..".
+// A folder name is one name in the program's folder, or "." for the program's
+// folder itself (the skin chooser lists it): no separator, not "..".
 bool IsFolderName(const std::string& name);
 // A file name stays inside its skin folder: relative, without a ".." component.
 bool IsFileNameInside(const std::string& name);
