@@ -80,7 +80,7 @@ TForm2::TForm2(QWidget* parent)
     ProUrlLabel1->SetUrl(BuildSettings::AuthorUrl);
     ProUrlLabel2->SetUrl(BuildSettings::AuthorUrl);
     ProUrlLabel3->SetUrl(BuildSettings::HomepageUrl);
-    ProUrlLabel3->setText(FromAnsi(BuildSettings::HomepageUrl));
+    ProUrlLabel3->setText(FromAnsi(BuildSettings::HomepageCaption));
     SkinList->setItemDelegate(new TSkinItemDelegate(*this));
     SkinList->installEventFilter(this);
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm2::CloseClick);
