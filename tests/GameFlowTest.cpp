@@ -417,6 +417,21 @@ TEST_F(GameFlow, ASkinChosenInTheAboutBoxIsTakenOverOnActivation)
     EXPECT_EQ(Shown(QPoint(300, 5)), QColor(90, 0, 90));
 }
 
+TEST_F(GameFlow, ABrokenSkinChosenInTheAboutBoxIsShownAndTheGameGoesOn)
+{
+    GameSkin("default", 3);
+    TSkinFolder("broken").Description("[squares]\nSQUARES=3\n");
+    Start();
+    Forms().Form2->FormActivate();
+    Forms().Form2->SkinList->setCurrentRow(0);
+    ASSERT_EQ(Forms().Form2->SelectedSkin(), "broken");
+    Activate();
+    EXPECT_EQ(Messages, std::vector<std::string>{"Cannot open file broken\\squares.bmp"});
+    EXPECT_EQ(Window().Skin().FSkinFolder, "default");
+    Click(NewGame);
+    EXPECT_EQ(Window().Level->text(), "1");
+}
+
 TEST_F(GameFlow, TheProgramsFolderItselfCanBeChosenAsASkin)
 {
     GameSkin("default", 3);
