@@ -13,6 +13,7 @@ namespace {
 // that the game goes on.
 void DealGroupOfTen(TBoard& board)
 {
+    board.Fill(3);
     for (int column = 0; column < TBoard::FieldColumns; ++column)
         for (int row = 0; row < TBoard::FieldRows; ++row)
             board.SetCell(column, row, static_cast<std::uint8_t>(2 + (column + row) % 2));

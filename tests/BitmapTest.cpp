@@ -6,6 +6,7 @@
 #include "support/Fixtures.h"
 #include "support/TempFolder.h"
 
+#include <QPaintEvent>
 #include <QTest>
 #include <QWidget>
 #include <cstdint>
@@ -235,12 +236,18 @@ TEST(ColourTest, ColourValuesAndSystemColours)
 }
 
 // A window whose paint event shows its canvas, as the game's windows do.
+// Keeps the regions its paint events were asked to show.
 class CanvasWindow : public QWidget {
 public:
     Canvas canvas{this};
+    QRegion Painted;
 
 protected:
-    void paintEvent(QPaintEvent* event) override { canvas.PaintEvent(event); }
+    void paintEvent(QPaintEvent* event) override
+    {
+        Painted += event->region();
+        canvas.PaintEvent(event);
+    }
 };
 
 // Pictures are drawn on a grey window through a real canvas.
@@ -324,16 +331,20 @@ TEST_F(ImageListTest, ANewSizeKeepsWhatFitsAndTheRestIsBlack)
     EXPECT_EQ(canvas.Image().height(), 5);
 }
 
-TEST_F(ImageListTest, FlushShowsTheBackingImageOnTheWindow)
+TEST_F(ImageListTest, FlushShowsWhatChangedAtOnce)
 {
     window.setFixedSize(20, 10);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    canvas.FillRect({4, 4, 8, 8}, 0x0000FF);
     canvas.Flush();
-    const QImage shown = window.grab().toImage();
-    EXPECT_EQ(shown.pixel(5, 5), Red);
-    EXPECT_EQ(shown.pixel(1, 1), Grey);
+    window.Painted = QRegion();
+    canvas.FillRect({4, 4, 8, 8}, 0x0000FF);
+    EXPECT_TRUE(window.Painted.isEmpty()) << "drawing alone shows nothing yet";
+    canvas.Flush();
+    EXPECT_EQ(window.Painted, QRegion(4, 4, 4, 4)) << "the changed rectangle, painted before Flush returns";
+    window.Painted = QRegion();
+    canvas.Flush();
+    EXPECT_TRUE(window.Painted.isEmpty()) << "nothing changed since";
 }
 
 }

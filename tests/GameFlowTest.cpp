@@ -428,6 +428,9 @@ TEST_F(GameFlow, ABrokenSkinChosenInTheAboutBoxIsShownAndTheGameGoesOn)
     Activate();
     EXPECT_EQ(Messages, std::vector<std::string>{"Cannot open file broken\\squares.bmp"});
     EXPECT_EQ(Window().Skin().FSkinFolder, "default");
+    EXPECT_FALSE(Forms().Form2->SelectedSkin()) << "the choice is dropped";
+    Activate();
+    EXPECT_EQ(Messages.size(), 1u) << "reported once, not at every activation";
     Click(NewGame);
     EXPECT_EQ(Window().Level->text(), "1");
 }

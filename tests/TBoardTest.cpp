@@ -260,7 +260,8 @@ TEST_F(TBoardTest, ClickOnAnEmptyCellResetsLastScore)
     SetField({"11"});
     Click(0, Bottom);
     ASSERT_EQ(board.LastScore(), 1);
-    Click(5, Bottom);
+    ASSERT_EQ(board.Cell(5, 0), 0);
+    Click(5, 0);
     EXPECT_EQ(board.LastScore(), 0);
     EXPECT_EQ(board.Score(), 1);
 }
@@ -275,16 +276,24 @@ TEST(TBoardWithoutPictures, ClickRemovesNothing)
     EXPECT_EQ(board.LastScore(), 0);
 }
 
-TEST(TBoardClear, EmptiesTheFieldAndCounters)
+TEST_F(TBoardTest, ClearEmptiesTheFieldAndEveryCounter)
 {
-    TBoard board;
-    board.Fill(3);
+    SetField({"11"});
+    Click(0, Bottom);
+    board.RememberShown();
+    ASSERT_GT(board.Score(), 0);
     board.Clear();
     EXPECT_EQ(board.Score(), 0);
+    EXPECT_EQ(board.LastScore(), 0);
     EXPECT_EQ(board.Removed(), 0);
     EXPECT_EQ(board.Columns(), 0);
+    EXPECT_EQ(board.ColourCount(), 0);
     EXPECT_FALSE(board.HasMoves());
-    EXPECT_EQ(board.Shown(3, 3), TBoard::MustRedraw);
+    for (int column = 0; column < TBoard::FieldColumns; ++column)
+        for (int row = 0; row < TBoard::FieldRows; ++row) {
+            ASSERT_EQ(board.Cell(column, row), 0);
+            ASSERT_EQ(board.Shown(column, row), TBoard::MustRedraw);
+        }
 }
 
 }

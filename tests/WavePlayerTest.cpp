@@ -35,7 +35,7 @@ protected:
     void TearDown() override { WavePlayer::PlayAsync(nullptr); }
 };
 
-TEST_F(WavePlayerTest, ASoundKeepsItsWholeWaveImageAndDecodesOnce)
+TEST_F(WavePlayerTest, ASoundKeepsItsWholeWaveImageAndDecodes)
 {
     const std::vector<char> image = WaveImage(100);
     const WaveSound sound(image);

@@ -1,5 +1,6 @@
 #include "app/Forms.h"
 #include "platform/Application.h"
+#include "platform/ErrorReport.h"
 #include "platform/Exception.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@ void EnterProgramFolder()
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error)
         std::filesystem::current_path(program.parent_path(), error);
+    if (error)
+        ReportError("cannot enter the program's folder: " + error.message());
 }
 
 }

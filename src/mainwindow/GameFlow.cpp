@@ -5,15 +5,16 @@
 #include "highscores/HighScoreTables.h"
 #include "highscores/TGameResult.h"
 #include "mainwindow/Mess.h"
-#include "platform/Exception.h"
-#include "platform/FileSystem.h"
-#include "platform/MessageBox.h"
 #include "platform/Application.h"
+#include "platform/Exception.h"
+#include "platform/MessageBox.h"
 #include "platform/WavePlayer.h"
 #include "skins/About.h"
+#include "skins/SkinSections.h"
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QWindow>
 
 void TForm4::FormMouseDown(int x, int y)
@@ -35,8 +36,12 @@ void TForm4::FormMouseDown(int x, int y)
 
 bool TForm4::OnField(int x, int y) const
 {
-    return FGridBitmap && x > FBoardLeft && y > FBoardTop && x < FBoardLeft + FGridBitmap->Width()
-        && y < FBoardTop + FGridBitmap->Height();
+    if (!FGridBitmap)
+        return false;
+    // Wide sums: a skin may place the field anywhere.
+    const std::int64_t right = std::int64_t{FBoardLeft} + FGridBitmap->Width();
+    const std::int64_t bottom = std::int64_t{FBoardTop} + FGridBitmap->Height();
+    return x > FBoardLeft && y > FBoardTop && x < right && y < bottom;
 }
 
 void TForm4::FieldPress(int x, int y)
@@ -194,23 +199,27 @@ void TForm4::FormKeyPress(char key)
 
 void TForm4::FormActivate()
 {
-    const TForm2* about = Forms().Form2;
+    TForm2* about = Forms().Form2;
     if (about == nullptr)
         return;
     if (const auto skin = about->SelectedSkin()) {
-        LoadSkin(*skin, false);
+        try {
+            LoadSkin(*skin, false);
+        } catch (const Exception&) {
+            // A broken skin is reported once, not at every activation after the report.
+            about->SkinList->clearSelection();
+            throw;
+        }
         FormPaint();
     }
 }
 
+// The skin's note picture, else the base skin's; without either a message box.
 void TForm4::ShowNote(const std::string& message, bool gameOver)
 {
     const std::string picture = gameOver ? "gameover.bmp" : "nxtlevel.bmp";
-    const std::string own = FSkinFolder + "\\" + picture;
-    // Without a base skin the skin's own name stands, and fails to load.
-    const bool fromBase = !FileExists(own) && !FBaseSkinFolder.empty();
     try {
-        Forms().Note->LoadPicture(fromBase ? FBaseSkinFolder + "\\" + picture : own);
+        Forms().Note->SetPicture(LoadSkinBitmap(FSkinFolder + "\\" + picture, FBaseSkinFolder));
         Forms().Note->ShowNote();
     } catch (const Exception&) {
         ShowMessage(message);

@@ -1,6 +1,5 @@
 #include "mainwindow/Mess.h"
 
-#include "platform/Bitmap.h"
 #include "ui_Mess.h"
 
 #include <QGuiApplication>
@@ -23,7 +22,11 @@ TNote::~TNote() = default;
 
 void TNote::LoadPicture(const std::string& fileName)
 {
-    const Bitmap picture = Bitmap::LoadFromFile(fileName);
+    SetPicture(Bitmap::LoadFromFile(fileName));
+}
+
+void TNote::SetPicture(const Bitmap& picture)
+{
     Image1->setPixmap(QPixmap::fromImage(picture.Image()));
     setFixedSize(picture.Width(), picture.Height());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Bitmap.h"
+
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -23,6 +25,8 @@ public:
     // Loads the bitmap file and takes its size; raises the library's exception
     // when the file is missing or not a bitmap.
     void LoadPicture(const std::string& fileName);
+    // Takes the picture and its size.
+    void SetPicture(const Bitmap& picture);
     // Makes the note visible: centred on the screen when it appears, left in
     // place when it is still showing.
     void ShowNote();

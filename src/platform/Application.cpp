@@ -25,6 +25,9 @@ void HandleExceptions(const std::function<void()>& handler)
         handler();
     } catch (const Exception& error) {
         ShowException(error);
+    } catch (const std::exception& error) {
+        // Not the library's, but no exception may cross the toolkit's event loop.
+        ShowMessage(error.what());
     }
 }
 

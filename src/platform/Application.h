@@ -10,7 +10,7 @@ namespace Application {
 void SetTitle(const std::string& title);
 // The standard exception display: a modal box with the exception's message.
 void ShowException(const Exception& error);
-// Runs an event handler; a library exception that escapes it is shown by the
+// Runs an event handler; an exception that escapes it is shown by the
 // exception display, and the program goes on with the state reached so far.
 void HandleExceptions(const std::function<void()>& handler);
 void Minimize();

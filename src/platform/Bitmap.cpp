@@ -69,7 +69,6 @@ qsizetype RowBytes(const TBmpHeader& header)
     return (static_cast<qsizetype>(header.Width) * header.BitCount + 31) / 32 * 4;
 }
 
-// Uncompressed pixels must all be in the file; the system refuses a short one.
 bool IsUncompressed(const TBmpHeader& header)
 {
     return header.Compression == PlainPixels || header.Compression == BitFields;
@@ -95,7 +94,7 @@ int Channel(std::uint32_t pixel, std::uint32_t mask)
         return 0;
     const int shift = std::countr_zero(mask);
     const std::uint64_t top = mask >> shift;
-    return static_cast<int>((((pixel & mask) >> shift) * 255 + top / 2) / top);
+    return static_cast<int>((std::uint64_t{(pixel & mask) >> shift} * 255 + top / 2) / top);
 }
 
 QImage DecodeMaskedPixels(const QByteArray& bytes, const TBmpHeader& header)
@@ -103,6 +102,8 @@ QImage DecodeMaskedPixels(const QByteArray& bytes, const TBmpHeader& header)
     const int height = std::abs(header.Height);
     const int bytesPerPixel = header.BitCount / 8;
     QImage image(header.Width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        throw Exception("Bitmap image is not valid");
     for (int y = 0; y < height; ++y) {
         const int stored = header.Height > 0 ? height - 1 - y : y;
         const qsizetype row = header.PixelOffset + RowBytes(header) * stored;

@@ -1,19 +1,33 @@
 #include "platform/FileSystem.h"
 
+#include "platform/AnsiText.h"
+#include "platform/TextCase.h"
+
 #include <algorithm>
-#include <cctype>
+#include <functional>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool SameIgnoringCase(const std::string& a, const std::string& b)
+// Names are Windows-1252 inside the program and UTF-8 on the disk.
+std::string DiskName(const std::string& name)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+    return FromAnsi(name).toStdString();
+}
+
+std::string ProgramName(const fs::path& entry)
+{
+    return ToAnsi(QString::fromStdString(entry.filename().string()));
+}
+
+// Every entry of the folder; an entry that cannot be read ends the listing.
+void ForEachEntry(const fs::path& folder, const std::function<void(const fs::path&)>& visit)
+{
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        visit(entry->path());
 }
 
 fs::path MatchInFolder(const fs::path& folder, const std::string& component)
@@ -22,20 +36,19 @@ fs::path MatchInFolder(const fs::path& folder, const std::string& component)
     std::error_code error;
     if (component == "." || component == ".." || fs::exists(asWritten, error))
         return asWritten;
-    const fs::path searched = folder.empty() ? fs::path(".") : folder;
-    for (const auto& entry : fs::directory_iterator(searched, error)) {
-        const std::string found = entry.path().filename().string();
-        if (SameIgnoringCase(found, component))
-            return folder / found;
-    }
-    return asWritten;
+    fs::path match = asWritten;
+    ForEachEntry(folder.empty() ? fs::path(".") : folder, [&](const fs::path& entry) {
+        if (match == asWritten && SameText(entry.filename().string(), component))
+            match = folder / entry.filename();
+    });
+    return match;
 }
 
 }
 
 fs::path ResolveFileName(const std::string& name)
 {
-    std::string slashed = name;
+    std::string slashed = DiskName(name);
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     fs::path resolved = fs::path(slashed).root_path();
     for (const auto& component : fs::path(slashed).relative_path())
@@ -66,12 +79,11 @@ bool MoveFile(const std::string& from, const std::string& to)
 std::vector<std::string> FindNames(const std::string& folder)
 {
     std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(ResolveFileName(folder), error)) {
-        std::string name = entry.path().filename().string();
+    ForEachEntry(ResolveFileName(folder), [&](const fs::path& entry) {
+        std::string name = ProgramName(entry);
         if (!name.empty() && name.front() != '.')
             names.push_back(std::move(name));
-    }
+    });
     std::sort(names.begin(), names.end());
     names.insert(names.begin(), {".", ".."});
     return names;

@@ -1,6 +1,7 @@
 #include "mainwindow/newMain.h"
 
 #include "platform/CommaText.h"
+#include "skins/SkinValues.h"
 
 void TForm4::ApplyLevelActions(std::int32_t level)
 {
@@ -26,7 +27,7 @@ void TForm4::MoveImage(const std::string& argument)
         if (picture && picture->Name == name) {
             const std::int32_t left = items.Integer(1);
             const std::int32_t top = items.Integer(2);
-            picture->Rect = {left, top, left + picture->Images->Width(), top + picture->Images->Height()};
+            picture->Rect = PlacedRect(left, top, picture->Images->Width(), picture->Images->Height());
         }
 }
 
