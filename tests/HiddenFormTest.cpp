@@ -106,6 +106,18 @@ TEST_F(HiddenFormTest, AWiderWindowEnlargesTheCells)
     EXPECT_EQ(PixelAt({14 * 30 - 15, 7 * 30 - 15}), QColor(212, 212, 212));
 }
 
+TEST_F(HiddenFormTest, ANarrowerWindowLeavesNoOldDiamondsBeyondTheField)
+{
+    SetField([](int, int) { return 2; });
+    ASSERT_EQ(PixelAt({100, 250}), PaletteColour(2));
+    form.resize(200, 317);
+    form.FormPaint();
+    // Cells of 14 pixels: the field ends at row 196, the old one reached 308.
+    EXPECT_EQ(PixelAt({100, 250}), form.PaintBox1->palette().color(QPalette::Window));
+    const TPoint origin = TMiniBoard::CellOrigin(6, 6, 14);
+    EXPECT_EQ(PixelAt({origin.X + 7, origin.Y + 7}), PaletteColour(2));
+}
+
 class AnyButton : public HiddenFormTest, public testing::WithParamInterface<Qt::MouseButton> {};
 
 TEST_P(AnyButton, PlaysAndShowsTheScore)

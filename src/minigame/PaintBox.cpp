@@ -66,11 +66,10 @@ void TPaintBox::paintEvent(QPaintEvent* event)
 void TPaintBox::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // The parts beyond the field stay the window's plain background.
-    QImage resized(size(), QImage::Format_RGB32);
-    resized.fill(palette().color(QPalette::Window));
-    QPainter(&resized).drawImage(0, 0, FImage);
-    FImage = resized;
+    // The parts beyond the field stay the window's plain background; the
+    // paint that follows a resize draws the field anew.
+    FImage = QImage(size(), QImage::Format_RGB32);
+    FImage.fill(palette().color(QPalette::Window));
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent* event)
