@@ -82,8 +82,14 @@ QString InstalledFace(const std::string& faces)
 QRect FieldBounds(const std::string& value)
 {
     const CommaText items(value);
-    // Braces read the items in order, so a short list names its first missing item.
-    return QRect{items.Integer(0), items.Integer(1), items.Integer(2), items.Integer(3)};
+    // Read in order, so that a short list names its first missing item.
+    const std::int32_t x = items.Integer(0);
+    const std::int32_t y = items.Integer(1);
+    const std::int32_t width = items.Integer(2);
+    const std::int32_t height = items.Integer(3);
+    const TRect place = PlacedRect(x, y, width, height);
+    // The far corner comes from the wrapping sums, not from Qt's plain ones.
+    return QRect{QPoint(place.Left, place.Top), QPoint(AddCoordinates(place.Right, -1), AddCoordinates(place.Bottom, -1))};
 }
 
 void LoadDigits(TSkinLoad& load, const std::string& value)
