@@ -305,6 +305,33 @@ TEST(MiniBoardPalette, HoldsTheSixColours)
     EXPECT_EQ(TMiniBoard::Palette, (std::array<TColor, 6>{0xFFFFFF, 0x008000, 0xFF0000, 0x0000FF, 0x800080, 0x000000}));
 }
 
+struct TColourCase {
+    std::uint8_t Value;
+    TColor Brush;
+};
+
+class CellColours : public testing::TestWithParam<TColourCase> {};
+
+// Values past the palette, as a field dealt with too many colours holds,
+// are drawn black instead of reading beyond it.
+TEST_P(CellColours, DrawFillsTheTopCellWithItsColour)
+{
+    TMiniBoard board;
+    RecordingPaintBox paintBox(board, 314);
+    board.SetCell(13, 0, GetParam().Value);
+    board.Draw(paintBox);
+    ASSERT_EQ(paintBox.Polygons.size(), static_cast<std::size_t>(TMiniBoard::FieldCells));
+    std::vector<TColor> topCell;
+    for (const TPolygonDrawn& polygon : paintBox.Polygons)
+        if (polygon.Points.front().X == 154 && polygon.Points.front().Y == 0)
+            topCell.push_back(polygon.Brush);
+    EXPECT_EQ(topCell, std::vector<TColor>{GetParam().Brush});
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CellColours, testing::Values(
+    TColourCase{3, 0x0000FF}, TColourCase{4, 0x800080}, TColourCase{5, 0x000000},
+    TColourCase{6, 0x000000}, TColourCase{254, 0x000000}));
+
 struct TOriginCase {
     int Column, Row, CellSize;
     TPoint Origin;

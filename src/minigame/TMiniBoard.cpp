@@ -110,7 +110,7 @@ void TMiniBoard::Draw(IPaintBox& paintBox)
     for (int column = 0; column < FieldSize; ++column)
         for (int row = 0; row < FieldSize; ++row)
             if (FShown(column, row) != FCell(column, row)) {
-                canvas.SetBrush(Palette[FCell(column, row)]);
+                canvas.SetBrush(CellColour(FCell(column, row)));
                 const TPoint origin = CellOrigin(column, row, s);
                 DrawDiamond(canvas, origin.X, origin.Y, s);
             }

@@ -3,6 +3,7 @@
 #include "board/BrickGrid.h"
 #include "minigame/MiniCanvas.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -17,6 +18,9 @@ public:
     static constexpr TColor OutlineColour = 0xD4D4D4;
     // Indexed by cell value: empty, then the brick colours.
     static constexpr std::array<TColor, 6> Palette{0xFFFFFF, 0x008000, 0xFF0000, 0x0000FF, 0x800080, 0x000000};
+    // The palette entry for a cell value; a value past the end, as from a
+    // field dealt with more colours, gets the last entry, black.
+    static TColor CellColour(std::uint8_t value) { return Palette[std::min<std::size_t>(value, Palette.size() - 1)]; }
 
     using TGrid = TBrickGrid<FieldSize + 1, FieldSize + 1>;
 
