@@ -99,22 +99,22 @@ void LoadDigits(TSkinLoad& load, const std::string& value)
     load.Skin.FDigitImages->AddMasked(bitmap, ReadColour(value));
 }
 
-void ReadFieldEntry(TSkinLoad& load, int key, const std::string& value)
+enum TFontProperty { fpFace, fpSize, fpColour };
+
+void SetFontProperty(TFieldLook& look, TFontProperty property, const std::string& value)
 {
-    // Keys 0-2 set the level field, 3-5 the score field, 6-8 both.
-    TFieldLook* const looks[] = {&load.LevelLook, &load.ScoreLook};
-    const int kind = key % 3;
-    for (int field = 0; field < 2; ++field) {
-        if (key < 6 && key / 3 != field)
-            continue;
-        TFieldLook& look = *looks[field];
-        if (kind == 0)
-            look.Face = InstalledFace(value);
-        else if (kind == 1)
-            look.Size = StrToInt(value);
-        else
-            look.Colour = ReadColour(value);
-    }
+    if (property == fpFace)
+        look.Face = InstalledFace(value);
+    else if (property == fpSize)
+        look.Size = StrToInt(value);
+    else
+        look.Colour = ReadColour(value);
+}
+
+void SetBothFontProperty(TSkinLoad& load, TFontProperty property, const std::string& value)
+{
+    SetFontProperty(load.LevelLook, property, value);
+    SetFontProperty(load.ScoreLook, property, value);
 }
 
 }
@@ -187,14 +187,21 @@ void ReadEntryFields(TSkinLoad& load, const TEntries& entries)
         const std::string value = EntryValue(entry);
         const int key = FindKey(entry, {"LEVELFONT", "LEVELSIZE", "LEVELCOLOR", "SCOREFONT", "SCORESIZE", "SCORECOLOR",
                                         "SCORE", "LEVEL", "FONT", "SIZE", "COLOR", "BITMAP"});
-        if (key == 6)
-            load.ScoreLook.Bounds = FieldBounds(value);
-        else if (key == 7)
-            load.LevelLook.Bounds = FieldBounds(value);
-        else if (key == 11)
-            LoadDigits(load, value);
-        else if (key >= 0)
-            ReadFieldEntry(load, key > 7 ? key - 2 : key, value);
+        switch (key) {
+        case 0: SetFontProperty(load.LevelLook, fpFace, value); break;
+        case 1: SetFontProperty(load.LevelLook, fpSize, value); break;
+        case 2: SetFontProperty(load.LevelLook, fpColour, value); break;
+        case 3: SetFontProperty(load.ScoreLook, fpFace, value); break;
+        case 4: SetFontProperty(load.ScoreLook, fpSize, value); break;
+        case 5: SetFontProperty(load.ScoreLook, fpColour, value); break;
+        case 6: load.ScoreLook.Bounds = FieldBounds(value); break;
+        case 7: load.LevelLook.Bounds = FieldBounds(value); break;
+        case 8: SetBothFontProperty(load, fpFace, value); break;
+        case 9: SetBothFontProperty(load, fpSize, value); break;
+        case 10: SetBothFontProperty(load, fpColour, value); break;
+        case 11: LoadDigits(load, value); break;
+        default: break;
+        }
     }
 }
 
