@@ -1,4 +1,5 @@
 #include "platform/FileAssociation.h"
+#include "support/Fixtures.h"
 #include "support/TempFolder.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -205,6 +207,25 @@ TEST_F(FileAssociationTest, AnUnwritableDataFolderIsReportedOnceAndWritesNothing
     EXPECT_EQ(reported.find("Blokkari: cannot create the folder "), 0u) << reported;
     EXPECT_TRUE(reported.find("plain-file/share/mime/packages") != std::string::npos) << reported;
     EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
+}
+
+// A broken update-mime-database comes first on the search path.
+TEST_F(FileAssociationTest, AFailingToolIsReportedOnceAndTheFilesStay)
+{
+    TempFolder tools;
+    const std::filesystem::path tool = tools.Path() / "update-mime-database";
+    WriteText(tool, "#!/bin/sh\necho broken database >&2\nexit 3\n");
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(tools.Path().string()) + ':' + path);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari")));
+    const std::string reported = testing::internal::GetCapturedStderr();
+    qputenv("PATH", path);
+    EXPECT_EQ(reported.find("Blokkari: update-mime-database "), 0u) << reported;
+    EXPECT_TRUE(reported.find("/mime failed: broken database\n") != std::string::npos) << reported;
+    EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
+    EXPECT_FALSE(Read(MimePackage).isEmpty());
 }
 
 TEST(ProgramPathTest, IsTheRunningProgramFile)

@@ -105,6 +105,9 @@ bool WriteIcon(const QString& resource, const QString& path, TProblem& problem)
     return icon && WriteIfDifferent(path, *icon, problem);
 }
 
+// A tool that hangs must not hold up the start of the game.
+constexpr int ToolTimeLimitMs = 30000;
+
 // Where the tool is not installed the desktop simply finds the files later.
 void RunTool(const QString& name, const QString& folder, TProblem& problem)
 {
@@ -113,9 +116,17 @@ void RunTool(const QString& name, const QString& folder, TProblem& problem)
         return;
     QProcess process;
     process.start(tool, {folder});
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    const bool finished = process.waitForFinished(ToolTimeLimitMs);
+    if (!finished && process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        problem.Note(QStringLiteral("%1 %2 did not finish within %3 seconds")
+                         .arg(name, folder)
+                         .arg(ToolTimeLimitMs / 1000));
+    } else if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         problem.Note(QStringLiteral("%1 %2 failed: %3")
                          .arg(name, folder, QString::fromLocal8Bit(process.readAllStandardError()).trimmed()));
+    }
 }
 
 }
