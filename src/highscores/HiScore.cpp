@@ -135,13 +135,11 @@ void TForm3::SaveClick()
 // as it stands; a failed write is shown and the other tables still get their turn.
 void TForm3::SaveEntry(std::span<THighScoreEntry> table, int score)
 {
-    try {
+    Application::HandleExceptions([&] {
         ReadTables(FPendingColourCount);
         InsertEntry(table, score, FPendingLevel, FPendingColourCount, ToAnsi(HiName->text()),
                     ToAnsi(HiEmail->text()));
-    } catch (const Exception& error) {
-        Application::ShowException(error);
-    }
+    });
 }
 
 void TForm3::Button1Click()
