@@ -48,10 +48,10 @@ std::string QuotedName(const std::string& name)
 
 std::string RowText(int position, const THighScoreEntry& row)
 {
-    char level[48];
-    std::snprintf(level, sizeof level, ",%d,%d,\"%04d-%02d-%02d\"", row.Level, row.Score, row.Year, row.Month,
-                  row.Day);
-    return std::to_string(position) + "," + QuotedName(FieldText(row.Name)) + level;
+    char levelScoreDate[48];
+    std::snprintf(levelScoreDate, sizeof levelScoreDate, ",%d,%d,\"%04d-%02d-%02d\"", row.Level, row.Score,
+                  row.Year, row.Month, row.Day);
+    return std::to_string(position) + "," + QuotedName(FieldText(row.Name)) + levelScoreDate;
 }
 
 void DrawText(QPainter& canvas, int x, int y, const std::string& text)
