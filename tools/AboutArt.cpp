@@ -1,6 +1,6 @@
 #include "Art.h"
+#include "ArtKit.h"
 
-#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -10,16 +10,10 @@
 // without one of its own.
 namespace {
 
-void Save(const QImage& image, const std::filesystem::path& root, const char* name)
-{
-    image.save(QString::fromStdString((root / "resources" / "pictures" / name).string()));
-}
-
 // A cross in a small red disc, then the word.
 void RenderClose(const std::filesystem::path& root)
 {
-    QImage image(64, 16, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
+    QImage image = Blank(64, 16, PngCanvas);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -28,14 +22,11 @@ void RenderClose(const std::filesystem::path& root)
     painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(5, 5), QPointF(11, 11));
     painter.drawLine(QPointF(11, 5), QPointF(5, 11));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(ArtFont(12, true));
     painter.setPen(QColor(40, 40, 56));
     painter.drawText(QRect(20, 0, 44, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Close"));
     painter.end();
-    Save(image, root, "about-close.png");
+    SavePng(image, PicturesFolder(root) / "about-close.png");
 }
 
 // Grey bricks in a row on white, which the skin list shows see-through.
@@ -50,7 +41,7 @@ void RenderEmptyIcon(const std::filesystem::path& root)
         painter.drawRect(2 + brick * 10, 4, 7, 7);
     }
     painter.end();
-    Save(image, root, "about-empty-icon.png");
+    SavePng(image, PicturesFolder(root) / "about-empty-icon.png");
 }
 
 const ArtRegistration CloseRegistration("About box Close button", RenderClose);

@@ -82,7 +82,7 @@ QImage Background()
     painter.setBrush(QColor(0, 0, 0, 90));
     painter.drawRoundedRect(QRectF(FieldAt, QSizeF(20 * Cell + 2 * Margin, 14 * Cell + 2 * Margin)).translated(4, 4), 4, 4);
     PaintTitle(painter, QPointF(22, 60), 46, BrickColours());
-    painter.setFont(SkinFont(13, false));
+    painter.setFont(ArtFont(13, false));
     painter.setPen(CaptionInk);
     painter.drawText(QPointF(262, 58), QStringLiteral("clear the field, brick by brick"));
     PaintPanel(painter, PanelArea, PanelFill, PanelEdge);

@@ -1,6 +1,6 @@
 #include "Art.h"
+#include "ArtKit.h"
 
-#include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -14,26 +14,6 @@
 namespace {
 
 const QColor Ink(40, 40, 56);
-
-QImage Blank(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-void Save(const QImage& image, const std::filesystem::path& root, const char* name)
-{
-    image.save(QString::fromStdString((root / "resources" / "pictures" / name).string()));
-}
-
-QFont ArtFont(int pixelSize, bool bold)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 void DrawFloppy(QPainter& painter)
 {
@@ -91,27 +71,27 @@ void DrawListSymbol(QPainter& painter)
 
 void RenderFloppy(const std::filesystem::path& root)
 {
-    QImage image = Blank(32, 32);
+    QImage image = Blank(32, 32, PngCanvas);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
     DrawFloppy(painter);
     painter.end();
-    Save(image, root, "hiscore-save.png");
+    SavePng(image, PicturesFolder(root) / "hiscore-save.png");
 }
 
 void RenderGlobe(const std::filesystem::path& root)
 {
-    QImage image = Blank(16, 16);
+    QImage image = Blank(16, 16, PngCanvas);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     DrawGlobe(painter, QRectF(1, 1, 14, 14));
     painter.end();
-    Save(image, root, "hiscore-sync.png");
+    SavePng(image, PicturesFolder(root) / "hiscore-sync.png");
 }
 
 void RenderInternetHighScores(const std::filesystem::path& root)
 {
-    QImage image = Blank(144, 32);
+    QImage image = Blank(144, 32, PngCanvas);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     DrawListSymbol(painter);
@@ -120,12 +100,12 @@ void RenderInternetHighScores(const std::filesystem::path& root)
     painter.drawText(QRect(34, 0, 110, 32), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
                      QStringLiteral("Internet High Scores"));
     painter.end();
-    Save(image, root, "hiscore-internet.png");
+    SavePng(image, PicturesFolder(root) / "hiscore-internet.png");
 }
 
 void RenderCloseWindow(const std::filesystem::path& root)
 {
-    QImage image = Blank(76, 16);
+    QImage image = Blank(76, 16, PngCanvas);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(170, 30, 30), 2));
@@ -139,7 +119,7 @@ void RenderCloseWindow(const std::filesystem::path& root)
     painter.setPen(Ink);
     painter.drawText(QRect(14, 0, 62, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("close window"));
     painter.end();
-    Save(image, root, "hiscore-close.png");
+    SavePng(image, PicturesFolder(root) / "hiscore-close.png");
 }
 
 void RenderHighScorePictures(const std::filesystem::path& root)

@@ -1,10 +1,10 @@
 #include "Art.h"
+#include "ArtKit.h"
 
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QString>
 #include <filesystem>
 
 // The program's icon (a field of bricks with a group cleared) and the icon of
@@ -21,11 +21,6 @@ const int FieldColours[4][4] = {
     {0, 2, 1, 1},
     {2, 2, 0, 3},
 };
-
-void Save(const QImage& image, const std::filesystem::path& root, const char* name)
-{
-    image.save(QString::fromStdString((root / "resources" / "icons" / name).string()));
-}
 
 void DrawBrick(QPainter& painter, const QRectF& cell, const QColor& colour)
 {
@@ -56,8 +51,7 @@ void DrawField(QPainter& painter, const QRectF& field)
 
 QImage ProgramIcon(int size)
 {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
+    QImage image = Blank(size, size, PngCanvas);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame(size * 0.03, size * 0.03, size * 0.94, size * 0.94);
@@ -71,16 +65,15 @@ QImage ProgramIcon(int size)
 
 void RenderProgramIcons(const std::filesystem::path& root)
 {
-    Save(ProgramIcon(256), root, "blokkari.png");
-    Save(ProgramIcon(32), root, "blokkari-32.png");
+    SavePng(ProgramIcon(256), IconsFolder(root) / "blokkari.png");
+    SavePng(ProgramIcon(32), IconsFolder(root) / "blokkari-32.png");
 }
 
 // A white sheet with a folded corner, table rows at the top, bricks below.
 void RenderTableIcon(const std::filesystem::path& root)
 {
     const int size = 256;
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
+    QImage image = Blank(size, size, PngCanvas);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath sheet;
@@ -100,7 +93,7 @@ void RenderTableIcon(const std::filesystem::path& root)
         painter.drawLine(QPointF(64, 40 + row * 24), QPointF(row == 0 ? 148 : 192, 40 + row * 24));
     DrawField(painter, QRectF(68, 112, 120, 120));
     painter.end();
-    Save(image, root, "blokkari-table.png");
+    SavePng(image, IconsFolder(root) / "blokkari-table.png");
 }
 
 const ArtRegistration ProgramIconRegistration("program icon", RenderProgramIcons);

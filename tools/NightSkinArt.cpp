@@ -75,7 +75,7 @@ QImage Digits()
     QImage painting = Blank(10 * DigitSize.width(), DigitSize.height());
     QPainter painter(&painting);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(SkinFont(DigitSize.height() - 3, true));
+    painter.setFont(ArtFont(DigitSize.height() - 3, true));
     for (int digit = 0; digit < 10; ++digit) {
         const QRect box(digit * DigitSize.width(), 0, DigitSize.width(), DigitSize.height());
         painter.setPen(QColor(60, 120, 255, 150));

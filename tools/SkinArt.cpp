@@ -4,9 +4,6 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QPolygonF>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -50,12 +47,6 @@ QImage Flatten(const QImage& painting, const QColor& matte, const QColor& key, b
     return flat;
 }
 
-[[noreturn]] void Fail(const std::filesystem::path& path)
-{
-    std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
-    std::exit(1);
-}
-
 QPainterPath EmblemPath(int emblem, const QRectF& box)
 {
     QPainterPath path;
@@ -92,7 +83,7 @@ QPainterPath EmblemPath(int emblem, const QRectF& box)
 void PaintNoteWords(QPainter& painter, const QString& words, const QPointF& centre, const QColor& outline)
 {
     QPainterPath text;
-    text.addText(0, 0, SkinFont(40, true), words);
+    text.addText(0, 0, ArtFont(40, true), words);
     text.translate(centre - text.boundingRect().center());
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 110));
@@ -116,21 +107,6 @@ void PaintButtonFace(QPainter& painter, const QRectF& face, const ButtonLook& lo
     painter.drawRoundedRect(face.adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
 }
 
-}
-
-QImage Blank(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-QFont SkinFont(int pixelSize, bool bold)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
 }
 
 QString ColourValue(const QColor& colour)
@@ -158,20 +134,6 @@ QImage KeyedPicture(const QImage& painting, const QColor& matte)
 QImage OpaquePicture(const QImage& painting, const QColor& matte)
 {
     return Flatten(painting, matte, SkinKey, false);
-}
-
-void SaveBitmap(const QImage& picture, const std::filesystem::path& path)
-{
-    if (!picture.convertToFormat(QImage::Format_RGB888).save(QString::fromStdString(path.string()), "BMP"))
-        Fail(path);
-}
-
-void SaveText(const std::string& text, const std::filesystem::path& path)
-{
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-    if (!file)
-        Fail(path);
 }
 
 void PaintBrick(QPainter& painter, const QRect& cell, const QColor& colour, int emblem)
@@ -245,7 +207,7 @@ QImage CaptionButton(const QString& caption, QSize size, const ButtonLook& look,
     QImage painting = Blank(2 * size.width(), size.height());
     QPainter painter(&painting);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(SkinFont(size.height() * 15 / 32, true));
+    painter.setFont(ArtFont(size.height() * 15 / 32, true));
     for (int pressed = 0; pressed < 2; ++pressed) {
         const QRectF face = QRectF(pressed * size.width(), 0, size.width(), size.height()).adjusted(1, 1, -1, -1);
         PaintButtonFace(painter, face, look, pressed);
@@ -283,7 +245,7 @@ QImage SymbolButton(bool cross, int size, const ButtonLook& look, const QColor& 
 void PaintTitle(QPainter& painter, QPointF baseline, int pixelSize, const std::vector<QColor>& colours)
 {
     const QString title = QStringLiteral("Blokkari");
-    const QFont font = SkinFont(pixelSize, true);
+    const QFont font = ArtFont(pixelSize, true);
     const QFontMetricsF metrics(font);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -312,7 +274,7 @@ void PaintNumberPlace(QPainter& painter, const QString& caption, const QRect& nu
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(SkinFont(13, true));
+    painter.setFont(ArtFont(13, true));
     painter.setPen(ink);
     painter.drawText(QPointF(numberPlace.left(), numberPlace.top() - 5), caption);
     const QRectF sunken = QRectF(numberPlace).adjusted(-4, -2, 4, 2);

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "ArtKit.h"
+
 #include <QColor>
-#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QString>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 // The painting kit shared by the shipped skins. Pictures are painted with
@@ -17,9 +16,6 @@
 
 // The key colour of every shipped skin: magenta, $FF00FF in a description file.
 inline const QColor SkinKey(255, 0, 255);
-
-QImage Blank(int width, int height);
-QFont SkinFont(int pixelSize, bool bold);
 
 // The colour as a description file writes it: $00BBGGRR.
 QString ColourValue(const QColor& colour);
@@ -33,10 +29,6 @@ QImage KeyedPicture(const QImage& painting, const QColor& matte);
 
 // A painting flattened onto matte with nothing see-through left.
 QImage OpaquePicture(const QImage& painting, const QColor& matte);
-
-// Writes a 24-bit Windows bitmap; a failed write ends the generator.
-void SaveBitmap(const QImage& picture, const std::filesystem::path& path);
-void SaveText(const std::string& text, const std::filesystem::path& path);
 
 // One bevelled brick of the given colour with a small emblem (circle,
 // diamond, square, triangle, cross, ... by number) so that players who tell

@@ -1,0 +1,61 @@
+#include "ArtKit.h"
+
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+[[noreturn]] void Fail(const std::filesystem::path& path)
+{
+    std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
+    std::exit(1);
+}
+
+}
+
+QImage Blank(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, format);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QFont ArtFont(int pixelSize, bool bold)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+std::filesystem::path PicturesFolder(const std::filesystem::path& root)
+{
+    return root / "resources" / "pictures";
+}
+
+std::filesystem::path IconsFolder(const std::filesystem::path& root)
+{
+    return root / "resources" / "icons";
+}
+
+void SavePng(const QImage& picture, const std::filesystem::path& path)
+{
+    if (!picture.save(QString::fromStdString(path.string()), "PNG"))
+        Fail(path);
+}
+
+void SaveBitmap(const QImage& picture, const std::filesystem::path& path)
+{
+    if (!picture.convertToFormat(QImage::Format_RGB888).save(QString::fromStdString(path.string()), "BMP"))
+        Fail(path);
+}
+
+void SaveText(const std::string& text, const std::filesystem::path& path)
+{
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+    if (!file)
+        Fail(path);
+}
