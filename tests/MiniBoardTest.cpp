@@ -182,22 +182,23 @@ TEST_F(TMiniBoardTest, SlideMovesBricksOneCellPerPassIntoTheCorner)
 TEST_F(TMiniBoardTest, BricksFallFirstThenSlide)
 {
     SetBottomRows({
-        "2.............",
-        "1.............",
-        "13............",
-        "32............",
+        "2..",
+        "1.3",
+        "113",
     });
-    ClickCell(0, 12);
+    ClickCell(0, 13);
+    ASSERT_EQ(board.Removed(), 3);
     std::vector<std::string> cornerFrames;
     for (const auto& frame : paintBox.Frames)
-        cornerFrames.push_back(frame[10].substr(0, 2) + "|" + frame[11].substr(0, 2) + "|"
-                               + frame[12].substr(0, 2) + "|" + frame[13].substr(0, 2));
+        cornerFrames.push_back(frame[11].substr(0, 3) + "|" + frame[12].substr(0, 3) + "|" + frame[13].substr(0, 3));
     const std::vector<std::string> expected{
-        "..|2.|.3|32", // fall, first pass
-        "..|..|23|32", // second pass
-        "..|..|23|32", // nothing moved
-        "..|..|23|32", // slide: nothing to move
-        "..|..|23|32", // the closing draw
+        "...|2.3|..3", // fall, first pass
+        "...|..3|2.3", // second pass: the 2 lands, the gap beside it stays
+        "...|..3|2.3", // nothing fell
+        "...|.3.|23.", // slide, first pass: both 3s move one column
+        "...|3..|23.", // second pass
+        "...|3..|23.", // nothing slid
+        "...|3..|23.", // the closing draw
     };
     EXPECT_EQ(cornerFrames, expected);
 }
