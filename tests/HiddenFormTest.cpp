@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <array>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -19,10 +20,12 @@ QPoint CellCentre(int column, int row)
     return {origin.X + 11, origin.Y + 11};
 }
 
+// How a cell value looks on screen: empty white, then green, blue and red.
 QColor PaletteColour(int value)
 {
-    const TColor colour = TMiniBoard::Palette[static_cast<std::size_t>(value)];
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    static const std::array<QColor, 4> shown{QColor(255, 255, 255), QColor(0, 128, 0), QColor(0, 0, 255),
+                                             QColor(255, 0, 0)};
+    return shown.at(static_cast<std::size_t>(value));
 }
 
 class HiddenFormTest : public testing::Test {
