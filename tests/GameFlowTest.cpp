@@ -71,8 +71,8 @@ TSkinFolder GameSkin(const std::string& name, int colourCount, const std::string
         .Picture("Grid.bmp", Solid(200, 140, QColor(60, 60, 60)))
         .Picture("Star.bmp", Solid(8, 8, QColor(255, 128, 0)))
         .Picture("Moon.bmp", Solid(12, 6, QColor(128, 128, 255)))
-        .Sound("remove.wav", 400)
-        .Sound("cycle.wav", 400)
+        .Sound("remove.wav", 2000)
+        .Sound("cycle.wav", 2000)
         .Sound("quit.wav", 300);
     for (const char* button : {"about.bmp", "newgame.bmp", "minimize.bmp", "close.bmp", "hiscore.bmp"})
         skin.Picture(button, ButtonPicture());
@@ -287,7 +287,7 @@ TEST_F(GameFlow, AGameEndingInLevelFiveHandsTheRunningScoresOfLevelsOneToThree)
 
 TEST_F(GameFlow, AClearedFieldRevealsTheNextFieldShowsTheNoteAndCountsTheLevelUp)
 {
-    GameSkin("default", 1, "LEVEL=level.wav\n").Sound("level.wav", 400)
+    GameSkin("default", 1, "LEVEL=level.wav\n").Sound("level.wav", 2000)
         .Picture("nxtlevel.bmp", Solid(120, 40, QColor(10, 200, 10)));
     Start();
     WavePlayer::PlayAsync(nullptr);
