@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
 // A field of bricks stored column by column, with one empty border column at
 // the right and one empty border row at the bottom, so that neighbour tests at
@@ -17,6 +18,24 @@ public:
     std::uint8_t operator()(int column, int row) const { return FCells[Index(column, row)]; }
 
     void Empty() { FCells.fill(0); }
+
+    // Every cell of the field set to the value; the border stays as it is.
+    void SetField(std::uint8_t value)
+    {
+        for (int column = 0; column < LastColumn; ++column)
+            for (int row = 0; row < LastRow; ++row)
+                (*this)(column, row) = value;
+    }
+
+    // A new field from the standard generator, column by column, each column
+    // top to bottom. Fewer than one colour deals an empty field instead of
+    // dividing by zero.
+    void Deal(int colourCount)
+    {
+        for (int column = 0; column < LastColumn; ++column)
+            for (int row = 0; row < LastRow; ++row)
+                (*this)(column, row) = colourCount < 1 ? 0 : static_cast<std::uint8_t>(std::rand() % colourCount + 1);
+    }
 
     // A brick can be removed only with a same-coloured orthogonal neighbour.
     bool HasSameNeighbour(int column, int row) const
@@ -84,6 +103,9 @@ public:
             }
     }
 
+    // Points of a removed group of that many bricks.
+    static constexpr std::int32_t GroupPoints(int bricks) { return (bricks - 1) * (bricks - 1); }
+
 private:
     static constexpr int Index(int column, int row) { return column * Rows + row; }
 
@@ -104,3 +126,15 @@ private:
 
     std::array<std::uint8_t, Columns * Rows> FCells{};
 };
+
+// An animation of passes: runs the pass until one changes nothing, redrawing
+// after every pass, the last one included.
+template <class Pass, class Redraw>
+void RepeatPasses(Pass pass, Redraw redraw)
+{
+    bool changed = true;
+    while (changed) {
+        changed = pass();
+        redraw();
+    }
+}

@@ -1,7 +1,6 @@
 #include "board/TBoard.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 void TBoard::Clear()
 {
@@ -12,10 +11,7 @@ void TBoard::Clear()
 
 void TBoard::Fill(int colourCount)
 {
-    for (int column = 0; column < FieldColumns; ++column)
-        for (int row = 0; row < FieldRows; ++row)
-            // A count below 1 deals an empty field instead of dividing by zero.
-            FCell(column, row) = colourCount < 1 ? 0 : static_cast<std::uint8_t>(std::rand() % colourCount + 1);
+    FCell.Deal(colourCount);
     InvalidateAll();
     FColumns = FieldColumns;
     FRemoved = 0;
@@ -40,7 +36,7 @@ void TBoard::ClickAt(ICanvas& canvas, int x, int y)
         return;
     const int removed = RemoveGroup(column, row);
     FRemoved += removed;
-    FLastScore = (removed - 1) * (removed - 1);
+    FLastScore = TGrid::GroupPoints(removed);
     FScore += FLastScore;
     Fall(canvas);
     CloseColumns(canvas);
@@ -54,11 +50,7 @@ int TBoard::RemoveGroup(int column, int row)
 
 void TBoard::Fall(ICanvas& canvas)
 {
-    bool moved = true;
-    while (moved) {
-        moved = FCell.FallOnce();
-        Draw(canvas);
-    }
+    RepeatPasses([this] { return FCell.FallOnce(); }, [&] { Draw(canvas); });
 }
 
 void TBoard::CloseColumns(ICanvas& canvas)

@@ -38,9 +38,7 @@ void TBoard::Draw(ICanvas& canvas)
 
 void TBoard::InvalidateAll()
 {
-    for (int column = 0; column < FieldColumns; ++column)
-        for (int row = 0; row < FieldRows; ++row)
-            FShown(column, row) = MustRedraw;
+    FShown.SetField(MustRedraw);
 }
 
 void TBoard::RememberShown()

@@ -2,8 +2,6 @@
 
 #include "minigame/Drawtool.h"
 
-#include <cstdlib>
-
 void TMiniBoard::Clear()
 {
     FCell.Empty();
@@ -12,12 +10,8 @@ void TMiniBoard::Clear()
 
 void TMiniBoard::Fill(int colourCount)
 {
-    for (int column = 0; column < FieldSize; ++column)
-        for (int row = 0; row < FieldSize; ++row) {
-            // A count below 1 deals an empty field instead of dividing by zero.
-            FCell(column, row) = colourCount < 1 ? 0 : static_cast<std::uint8_t>(std::rand() % colourCount + 1);
-            FShown(column, row) = MustRedraw;
-        }
+    FCell.Deal(colourCount);
+    InvalidateAll();
     FRemoved = 0;
 }
 
@@ -44,7 +38,7 @@ void TMiniBoard::ClickAt(IPaintBox& paintBox, int x, int y)
         return;
     const int removed = RemoveGroup(column, row);
     FRemoved += removed;
-    FLastScore = (removed - 1) * (removed - 1);
+    FLastScore = TGrid::GroupPoints(removed);
     FScore += FLastScore;
     Fall(paintBox);
     Slide(paintBox);
@@ -58,22 +52,14 @@ int TMiniBoard::RemoveGroup(int column, int row)
 
 void TMiniBoard::Fall(IPaintBox& paintBox)
 {
-    bool moved = true;
-    while (moved) {
-        moved = FCell.FallOnce();
-        Draw(paintBox);
-    }
+    RepeatPasses([this] { return FCell.FallOnce(); }, [&] { Draw(paintBox); });
 }
 
 // Single bricks move one column towards column 0 per pass, into gaps left of
 // them; whole columns are not closed as on the main board.
 void TMiniBoard::Slide(IPaintBox& paintBox)
 {
-    bool moved = true;
-    while (moved) {
-        moved = SlideOnce();
-        Draw(paintBox);
-    }
+    RepeatPasses([this] { return SlideOnce(); }, [&] { Draw(paintBox); });
 }
 
 bool TMiniBoard::SlideOnce()
@@ -120,9 +106,7 @@ void TMiniBoard::Draw(IPaintBox& paintBox)
 
 void TMiniBoard::InvalidateAll()
 {
-    for (int column = 0; column < FieldSize; ++column)
-        for (int row = 0; row < FieldSize; ++row)
-            FShown(column, row) = MustRedraw;
+    FShown.SetField(MustRedraw);
 }
 
 void TMiniBoard::RememberShown()
