@@ -1,4 +1,4 @@
-#include "board/TBoard.h"
+#include "rules/TBoard.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "board/TBoard.h"
+#include "rules/TBoard.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/ImageList.h"
-#include "platform/Sleep.h"
+#include "rules/Sleep.h"
 
 #include <QApplication>
 #include <QPaintEvent>

@@ -4,7 +4,7 @@
 #include "mainwindow/Mess.h"
 #include "mainwindow/newMain.h"
 #include "minigame/HiddenForm.h"
-#include "skins/About.h"
+#include "about/About.h"
 
 TFormLinks& Forms()
 {

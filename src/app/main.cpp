@@ -1,7 +1,7 @@
 #include "app/Forms.h"
 #include "platform/Application.h"
 #include "platform/ErrorReport.h"
-#include "platform/Exception.h"
+#include "rules/Exception.h"
 
 #include <QApplication>
 #include <filesystem>

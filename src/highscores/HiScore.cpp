@@ -1,6 +1,6 @@
 #include "highscores/HiScore.h"
 
-#include "highscores/Data.h"
+#include "rules/Data.h"
 #include "highscores/HeaderControl.h"
 #include "highscores/Registry.h"
 #include "platform/AnsiText.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "highscores/HighScoreTables.h"
-#include "highscores/TGameResult.h"
+#include "rules/HighScoreTables.h"
+#include "rules/TGameResult.h"
 
 #include <QWidget>
 #include <memory>

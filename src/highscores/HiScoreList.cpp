@@ -3,7 +3,7 @@
 #include "highscores/HeaderControl.h"
 #include "highscores/ServerAddress.h"
 #include "platform/AnsiText.h"
-#include "platform/CommaText.h"
+#include "rules/CommaText.h"
 #include "platform/UrlLink.h"
 
 #include <QComboBox>

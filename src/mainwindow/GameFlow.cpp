@@ -2,14 +2,14 @@
 
 #include "app/Forms.h"
 #include "highscores/HiScore.h"
-#include "highscores/HighScoreTables.h"
-#include "highscores/TGameResult.h"
+#include "rules/HighScoreTables.h"
+#include "rules/TGameResult.h"
 #include "mainwindow/Mess.h"
 #include "platform/Application.h"
-#include "platform/Exception.h"
+#include "rules/Exception.h"
 #include "platform/MessageBox.h"
 #include "platform/WavePlayer.h"
-#include "skins/About.h"
+#include "about/About.h"
 #include "skins/SkinSections.h"
 
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include "platform/FileAssociation.h"
 #include "platform/FileSystem.h"
 #include "platform/SettingsKey.h"
-#include "skins/SkinPaths.h"
+#include "rules/SkinPaths.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "board/TBoard.h"
+#include "rules/TBoard.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/ImageList.h"
-#include "skins/TLevelAction.h"
+#include "rules/TLevelAction.h"
 #include "skins/TSkinButton.h"
 #include "skins/TSkinState.h"
 

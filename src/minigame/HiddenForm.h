@@ -1,6 +1,6 @@
 #pragma once
 
-#include "minigame/TMiniBoard.h"
+#include "rules/TMiniBoard.h"
 
 #include <QWidget>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "minigame/MiniCanvas.h"
+#include "rules/MiniCanvas.h"
 
 #include <QColor>
 #include <QImage>

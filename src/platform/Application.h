@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Exception.h"
+#include "rules/Exception.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "platform/Bitmap.h"
 
-#include "platform/Exception.h"
+#include "rules/Exception.h"
 #include "platform/FileSystem.h"
 
 #include <QBuffer>

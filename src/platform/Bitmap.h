@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Graphics.h"
+#include "rules/Graphics.h"
 
 #include <QImage>
 #include <string>

@@ -1,7 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include "platform/AnsiText.h"
-#include "platform/TextCase.h"
+#include "rules/TextCase.h"
 
 #include <algorithm>
 #include <functional>

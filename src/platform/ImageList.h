@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Bitmap.h"
-#include "platform/Graphics.h"
+#include "rules/Graphics.h"
 
 #include <QImage>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "mainwindow/newMain.h"
 
-#include "platform/CommaText.h"
-#include "skins/SkinValues.h"
+#include "rules/CommaText.h"
+#include "rules/SkinValues.h"
 
 void TForm4::ApplyLevelActions(std::int32_t level)
 {

@@ -2,14 +2,14 @@
 
 #include "highscores/Registry.h"
 #include "platform/Colour.h"
-#include "platform/Exception.h"
+#include "rules/Exception.h"
 #include "platform/FileSystem.h"
-#include "platform/IniFile.h"
-#include "skins/LevelActionReader.h"
-#include "skins/SkinPaths.h"
+#include "rules/IniFile.h"
+#include "rules/LevelActionReader.h"
+#include "rules/SkinPaths.h"
 #include "skins/SkinSections.h"
-#include "skins/SkinValues.h"
-#include "skins/TextParts.h"
+#include "rules/SkinValues.h"
+#include "rules/TextParts.h"
 #include "skins/TSkinLoad.h"
 
 #include <QLabel>

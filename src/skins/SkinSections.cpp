@@ -2,12 +2,12 @@
 
 #include "mainwindow/newMain.h"
 #include "platform/AnsiText.h"
-#include "platform/CommaText.h"
-#include "platform/Exception.h"
+#include "rules/CommaText.h"
+#include "rules/Exception.h"
 #include "platform/FileSystem.h"
-#include "platform/StrToInt.h"
-#include "skins/SkinPaths.h"
-#include "skins/TextParts.h"
+#include "rules/StrToInt.h"
+#include "rules/SkinPaths.h"
+#include "rules/TextParts.h"
 
 #include <QFontDatabase>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Canvas.h"
-#include "platform/Graphics.h"
+#include "rules/Graphics.h"
 #include "platform/ImageList.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Graphics.h"
-#include "skins/SkinValues.h"
+#include "rules/Graphics.h"
+#include "rules/SkinValues.h"
 #include "skins/TSkinState.h"
 
 #include <QRect>

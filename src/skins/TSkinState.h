@@ -3,7 +3,7 @@
 #include "platform/Bitmap.h"
 #include "platform/ImageList.h"
 #include "platform/WavePlayer.h"
-#include "skins/TLevelAction.h"
+#include "rules/TLevelAction.h"
 #include "skins/TSkinButton.h"
 
 #include <array>

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "support/Files.h"
+
 #include <QColor>
 #include <QImage>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-// Small real files for tests.
+// Small real pictures for tests.
 
 // A 24-bit Windows bitmap of the image.
 void WriteBitmap(const std::filesystem::path& path, const QImage& image);
@@ -17,7 +19,3 @@ QImage SolidStrip(const std::vector<QColor>& colours, int width, int height);
 // A picture whose every pixel tells its own position: red = x, green = y.
 QImage PositionPattern(int width, int height);
 
-// A 16-bit mono PCM wave file of the length, a quiet tone.
-void WriteWave(const std::filesystem::path& path, int milliseconds);
-
-void WriteText(const std::filesystem::path& path, const std::string& text);

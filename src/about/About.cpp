@@ -1,0 +1,192 @@
+#include "about/About.h"
+
+#include "BuildSettings.h"
+#include "app/Forms.h"
+#include "minigame/HiddenForm.h"
+#include "platform/AnsiText.h"
+#include "rules/Exception.h"
+#include "platform/FileSystem.h"
+#include "platform/TypedKeys.h"
+#include "platform/UrlLink.h"
+#include "ui_About.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr char HiddenCode[] = "quiblomark";
+constexpr int HiddenCodeLength = sizeof HiddenCode - 1;
+
+// Letters of the hidden code matched so far; it belongs to the program, so it
+// outlives hiding and showing the box.
+int CodeCount = 0;
+
+// Hands the drawing of each item to the form, on the background the list's
+// style prepares (highlighted for the selected item).
+class TSkinItemDelegate : public QStyledItemDelegate {
+public:
+    explicit TSkinItemDelegate(TForm2& form) : QStyledItemDelegate(&form), FForm(form) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.text.clear();
+        background.icon = QIcon();
+        const QWidget* list = option.widget;
+        list->style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, list);
+        FForm.SkinListDrawItem(*painter, index.row(), option.rect, option.state & QStyle::State_Selected);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return {option.rect.width(), TForm2::ItemHeight};
+    }
+
+private:
+    TForm2& FForm;
+};
+
+// An icon of another size is scaled so that every skin keeps exactly one.
+Bitmap FitIcon(const Bitmap& icon)
+{
+    if (icon.Width() == TForm2::IconWidth && icon.Height() == TForm2::IconHeight)
+        return icon;
+    return Bitmap(icon.Image().scaled(TForm2::IconWidth, TForm2::IconHeight, Qt::IgnoreAspectRatio,
+                                      Qt::FastTransformation));
+}
+
+}
+
+TForm2::TForm2(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint),
+      FUi(std::make_unique<Ui::TForm2>())
+{
+    FUi->setupUi(this);
+    Image1 = FUi->Image1;
+    ProUrlLabel1 = FUi->ProUrlLabel1;
+    ProUrlLabel2 = FUi->ProUrlLabel2;
+    Label6 = FUi->Label6;
+    ProUrlLabel3 = FUi->ProUrlLabel3;
+    SkinList = FUi->SkinList;
+    EmptyImage = FUi->EmptyImage;
+    SpeedButton1 = FUi->SpeedButton1;
+
+    ProUrlLabel1->SetUrl(BuildSettings::AuthorUrl);
+    ProUrlLabel2->SetUrl(BuildSettings::AuthorUrl);
+    ProUrlLabel3->SetUrl(BuildSettings::HomepageUrl);
+    ProUrlLabel3->setText(FromAnsi(BuildSettings::HomepageCaption));
+    SkinList->setItemDelegate(new TSkinItemDelegate(*this));
+    SkinList->installEventFilter(this);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm2::CloseClick);
+
+    setFixedSize(345, 317);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::FormActivate()
+{
+    SkinList->clear();
+    ImageList1 = ImageList(IconWidth, IconHeight);
+    for (const std::string& name : FindNames("."))
+        if (FileExists(name + "\\blokkari.ini"))
+            AddSkin(name);
+}
+
+void TForm2::AddSkin(const std::string& name)
+{
+    SkinList->addItem(FromAnsi(name));
+    if (name == FCurrentSkin)
+        SkinList->setCurrentRow(SkinList->count() - 1);
+    ImageList1.AddMasked(SkinIcon(name), clWhite);
+}
+
+Bitmap TForm2::SkinIcon(const std::string& name) const
+{
+    const std::string file = name + "\\sm_icon.bmp";
+    if (FileExists(file)) {
+        try {
+            return FitIcon(Bitmap::LoadFromFile(file));
+        } catch (const Exception&) {
+            // A broken icon is no reason to hide the skin: it shows the empty icon.
+        }
+    }
+    return Bitmap(EmptyImage->pixmap().toImage());
+}
+
+void TForm2::SkinListDrawItem(QPainter& painter, int index, const QRect& rect, bool selected)
+{
+    painter.save();
+    painter.setClipRect(rect);
+    painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter.drawText(rect.adjusted(34, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     SkinList->item(index)->text());
+    if (index < ImageList1.Count())
+        painter.drawImage(rect.topLeft(), ImageList1.Masked(index));
+    painter.restore();
+}
+
+void TForm2::FormKeyPress(char key)
+{
+    if (key == 27) {
+        hide();
+        return;
+    }
+    CodeCount = key == HiddenCode[CodeCount] ? CodeCount + 1 : 0;
+    if (CodeCount == HiddenCodeLength) {
+        CodeCount = 0;
+        if (Forms().HiddenForm != nullptr)
+            Forms().HiddenForm->setVisible(true);
+    }
+}
+
+void TForm2::CloseClick()
+{
+    hide();
+}
+
+std::optional<std::string> TForm2::SelectedSkin() const
+{
+    const QList<QListWidgetItem*> selected = SkinList->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    return ToAnsi(selected.front()->text());
+}
+
+bool TForm2::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QWidget::event(event);
+}
+
+// The form sees every key before the skin list, which still gets it.
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == SkinList && event->type() == QEvent::KeyPress)
+        KeyTyped(static_cast<const QKeyEvent&>(*event));
+    return QWidget::eventFilter(watched, event);
+}
+
+// Keys reach the form itself only while the list has no focus; otherwise the
+// filter has already seen them.
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    if (!SkinList->hasFocus())
+        KeyTyped(*event);
+    QWidget::keyPressEvent(event);
+}
+
+void TForm2::KeyTyped(const QKeyEvent& event)
+{
+    for (const char key : TypedCharacters(event))
+        FormKeyPress(key);
+}

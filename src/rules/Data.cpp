@@ -1,0 +1,79 @@
+#include "rules/Data.h"
+
+#include "rules/CheckValue.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+namespace {
+
+std::function<TLocalTime()>& ClockHook()
+{
+    static std::function<TLocalTime()> hook;
+    return hook;
+}
+
+// Copies at most limit characters and a terminator; the rest of the field stays.
+template <std::size_t N>
+void StoreText(char (&field)[N], const std::string& text, std::size_t limit)
+{
+    const std::size_t length = std::min({text.size(), limit, N - 1});
+    std::memcpy(field, text.data(), length);
+    field[length] = '\0';
+}
+
+void FillEntry(THighScoreEntry& entry, int score, int level, int colourCount, const std::string& name,
+               const std::string& email)
+{
+    const TLocalTime now = LocalTimeNow();
+    StoreText(entry.Name, name, 89);
+    entry.Score = score;
+    entry.Level = level;
+    entry.Year = static_cast<std::uint16_t>(now.Year);
+    entry.Month = static_cast<std::uint16_t>(now.Month);
+    entry.Day = static_cast<std::uint16_t>(now.Day);
+    entry.Hour = static_cast<std::uint16_t>(now.Hour);
+    entry.Minute = static_cast<std::uint16_t>(now.Minute);
+    entry.Second = static_cast<std::uint16_t>(now.Second);
+    entry.Reserved1 = 0;
+    entry.CheckValue = CheckValue(CheckFieldsOf(entry, colourCount));
+    entry.Tag[0] = '?';
+    entry.Tag[1] = '\0';
+    StoreText(entry.Email, email, 129);
+}
+
+}
+
+TLocalTime LocalTimeNow()
+{
+    if (ClockHook())
+        return ClockHook()();
+    const std::time_t now = std::time(nullptr);
+    const std::tm local = *std::localtime(&now);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+void SetClockHook(std::function<TLocalTime()> hook)
+{
+    ClockHook() = std::move(hook);
+}
+
+int EntrySlot(std::span<const THighScoreEntry> table, int score)
+{
+    const auto slot = std::find_if(table.begin(), table.end(),
+                                   [score](const THighScoreEntry& row) { return row.Score < score; });
+    return slot == table.end() ? -1 : static_cast<int>(slot - table.begin());
+}
+
+void InsertEntry(std::span<THighScoreEntry> table, int score, int level, int colourCount,
+                 const std::string& name, const std::string& email)
+{
+    const int slot = EntrySlot(table, score);
+    if (slot < 0)
+        return;
+    std::move_backward(table.begin() + slot, table.end() - 1, table.end());
+    FillEntry(table[static_cast<std::size_t>(slot)], score, level, colourCount, name, email);
+    WriteTables(colourCount);
+}

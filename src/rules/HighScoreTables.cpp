@@ -1,0 +1,67 @@
+#include "rules/HighScoreTables.h"
+
+#include "rules/Exception.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace {
+
+[[noreturn]] void WriteFailed(int colourCount, const std::string& reason)
+{
+    throw Exception("Failed to save highscores to " + TableFileName(colourCount) + ".\nReason: " + reason);
+}
+
+std::string LastSystemError()
+{
+    return errno != 0 ? std::strerror(errno) : "write error";
+}
+
+}
+
+THighScoreTables& HighScores()
+{
+    static THighScoreTables tables{};
+    return tables;
+}
+
+std::string TableFileName(int colourCount)
+{
+    return "hi" + std::to_string(colourCount) + ".bkx";
+}
+
+void ReadTables(int colourCount)
+{
+    THighScoreTables& tables = HighScores();
+    std::memset(&tables, 0, sizeof tables);
+    std::ifstream file(TableFileName(colourCount), std::ios::binary);
+    if (file)
+        file.read(reinterpret_cast<char*>(&tables), sizeof tables);
+}
+
+void WriteTables(int colourCount)
+{
+    const std::filesystem::path target = TableFileName(colourCount);
+    const std::filesystem::path temporary = TableFileName(colourCount) + ".tmp";
+    errno = 0;
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!file.is_open())
+        WriteFailed(colourCount, LastSystemError());
+    file.write(reinterpret_cast<const char*>(&HighScores()), sizeof(THighScoreTables));
+    file.close();
+    std::error_code error;
+    if (!file) {
+        const std::string reason = LastSystemError();
+        std::filesystem::remove(temporary, error);
+        WriteFailed(colourCount, reason);
+    }
+    std::filesystem::rename(temporary, target, error);
+    if (error) {
+        const std::string reason = error.message();
+        std::filesystem::remove(temporary, error);
+        WriteFailed(colourCount, reason);
+    }
+}

@@ -1,0 +1,45 @@
+#include "rules/SkinPaths.h"
+
+#include "rules/TextParts.h"
+
+namespace {
+
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+bool HasDrive(const std::string& name)
+{
+    return name.size() >= 2 && name[1] == ':';
+}
+
+}
+
+bool IsFolderName(const std::string& name)
+{
+    return !name.empty() && name != ".." && !HasDrive(name)
+        && name.find_first_of("\\/") == std::string::npos;
+}
+
+bool IsFileNameInside(const std::string& name)
+{
+    if (name.empty() || IsSeparator(name.front()) || HasDrive(name))
+        return false;
+    std::string component;
+    for (const char c : name + "/") {
+        if (!IsSeparator(c)) {
+            component += c;
+            continue;
+        }
+        if (component == "..")
+            return false;
+        component.clear();
+    }
+    return true;
+}
+
+bool IsSkinFilePath(const std::string& path)
+{
+    return IsFolderName(TextBefore(path, "\\")) && IsFileNameInside(TextAfter(path, "\\"));
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "rules/Graphics.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+// Reading the entries of a description file, each a text key=value.
+
+// An entry belongs to a key when its first characters, in upper case, are the key.
+bool HasKey(const std::string& entry, const char* key);
+// The index of the first key of the list that the entry belongs to, or -1.
+int FindKey(const std::string& entry, std::initializer_list<const char*> keys);
+
+// What follows the first "=".
+std::string EntryValue(const std::string& entry);
+// A decorative picture's key: what comes before the first "=".
+std::string EntryKey(const std::string& entry);
+
+TColor ReadColour(const std::string& value);
+
+struct TPosition {
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+};
+// x between the "=" and the first comma after it, y after the first comma.
+TPosition ReadPosition(const std::string& entry);
+
+// Client coordinates add as 32-bit integers that wrap instead of overflowing.
+std::int32_t AddCoordinates(std::int32_t a, std::int32_t b);
+// The rectangle of a picture of the size placed at x, y.
+TRect PlacedRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+
+// Sections "LEVEL_"n in any case, and n read as atoi reads it.
+bool IsLevelSection(const std::string& name);
+std::int32_t SectionLevel(const std::string& name);

@@ -1,0 +1,85 @@
+#include "rules/TBoard.h"
+
+#include <algorithm>
+
+void TBoard::Clear()
+{
+    FCell.Empty();
+    InvalidateAll();
+    FScore = FLastScore = FRemoved = FColourCount = FColumns = 0;
+}
+
+void TBoard::Fill(int colourCount)
+{
+    FCell.Deal(colourCount);
+    InvalidateAll();
+    FColumns = FieldColumns;
+    FRemoved = 0;
+    FColourCount = colourCount;
+}
+
+void TBoard::ResetScore()
+{
+    FScore = 0;
+    FLastScore = 0;
+}
+
+void TBoard::ClickAt(ICanvas& canvas, int x, int y)
+{
+    FLastScore = 0;
+    // Without brick pictures there is no cell size, so no cell to hit.
+    if (FImages == nullptr || FImages->Width() <= 0 || FImages->Height() <= 0)
+        return;
+    const int column = std::clamp((x - FOriginX) / FImages->Width(), 0, FieldColumns);
+    const int row = std::clamp((y - FOriginY) / FImages->Height(), 0, FieldRows);
+    if (FCell(column, row) == 0 || !FCell.HasSameNeighbour(column, row))
+        return;
+    const int removed = RemoveGroup(column, row);
+    FRemoved += removed;
+    FLastScore = TGrid::GroupPoints(removed);
+    FScore += FLastScore;
+    Fall(canvas);
+    CloseColumns(canvas);
+    Draw(canvas);
+}
+
+int TBoard::RemoveGroup(int column, int row)
+{
+    return FCell.RemoveGroup(column, row);
+}
+
+void TBoard::Fall(ICanvas& canvas)
+{
+    RepeatPasses([this] { return FCell.FallOnce(); }, [&] { Draw(canvas); });
+}
+
+void TBoard::CloseColumns(ICanvas& canvas)
+{
+    bool closed = true;
+    while (closed) {
+        closed = false;
+        for (int column = 0; column < FColumns; ++column)
+            if (FCell.ColumnEmpty(column)) {
+                FCell.CloseColumn(column);
+                --FColumns;
+                Draw(canvas);
+                closed = true;
+            }
+    }
+}
+
+bool TBoard::HasMoves() const
+{
+    return FCell.HasMoves();
+}
+
+void TBoard::CycleColours()
+{
+    for (int column = 0; column < FieldColumns; ++column)
+        for (int row = 0; row < FieldRows; ++row) {
+            std::uint8_t& cell = FCell(column, row);
+            if (cell != 0)
+                cell = cell >= FColourCount ? 1 : cell + 1;
+        }
+}
+

@@ -1,0 +1,199 @@
+#include "rules/CheckValue.h"
+#include "rules/Data.h"
+#include "rules/HighScoreTables.h"
+#include "support/TempFolder.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<char> ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<int> Scores(std::span<const THighScoreEntry> table)
+{
+    std::vector<int> scores;
+    for (const THighScoreEntry& row : table)
+        scores.push_back(row.Score);
+    return scores;
+}
+
+std::vector<std::string> Names(std::span<const THighScoreEntry> table)
+{
+    std::vector<std::string> names;
+    for (const THighScoreEntry& row : table)
+        names.push_back(FieldText(row.Name));
+    return names;
+}
+
+void SetRows(std::span<THighScoreEntry> table, const std::vector<int>& scores)
+{
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        table[i].Score = scores[i];
+        const std::string name = "row" + std::to_string(i);
+        std::strcpy(table[i].Name, name.c_str());
+    }
+}
+
+class InsertEntryTest : public testing::Test {
+protected:
+    InsertEntryTest()
+    {
+        SetClockHook([] { return TLocalTime{2000, 1, 3, 9, 5, 7}; });
+        ReadTables(5);
+    }
+    ~InsertEntryTest() override { SetClockHook({}); }
+
+    TempCurrentFolder Folder;
+};
+
+TEST_F(InsertEntryTest, IntoAnEmptyTableAScoreAboveZeroTakesRowOne)
+{
+    InsertEntry(HighScores().Level1, 10, 1, 5, "Ann", "ann@x");
+    EXPECT_EQ(Scores(HighScores().Level1), (std::vector<int>{10, 0, 0, 0}));
+    EXPECT_EQ(FieldText(HighScores().Level1[0].Name), "Ann");
+    EXPECT_EQ(FieldText(HighScores().Level1[0].Email), "ann@x");
+}
+
+TEST_F(InsertEntryTest, AZeroScoreNeverEntersAnEmptyTableAndNothingIsWritten)
+{
+    InsertEntry(HighScores().Total, 0, 1, 5, "Ann", "");
+    EXPECT_EQ(Scores(HighScores().Total), std::vector<int>(20, 0));
+    EXPECT_FALSE(std::filesystem::exists("hi5.bkx"));
+}
+
+TEST_F(InsertEntryTest, AnEqualScoreGoesBelowTheLastEqualOne)
+{
+    SetRows(HighScores().Level2, {50, 30, 30, 10});
+    InsertEntry(HighScores().Level2, 30, 2, 5, "new", "");
+    EXPECT_EQ(Scores(HighScores().Level2), (std::vector<int>{50, 30, 30, 30}));
+    EXPECT_EQ(Names(HighScores().Level2), (std::vector<std::string>{"row0", "row1", "row2", "new"}));
+}
+
+TEST_F(InsertEntryTest, EqualToTheLastRowOfAFullTableDoesNotEnterNorWrite)
+{
+    SetRows(HighScores().Level3, {50, 40, 30, 20});
+    const THighScoreTables before = HighScores();
+    InsertEntry(HighScores().Level3, 20, 3, 5, "new", "");
+    EXPECT_EQ(std::memcmp(&before, &HighScores(), sizeof before), 0);
+    EXPECT_FALSE(std::filesystem::exists("hi5.bkx"));
+}
+
+TEST_F(InsertEntryTest, EnteringAtRowOneMovesEveryRowDownAndDropsTheLast)
+{
+    SetRows(HighScores().Level1, {50, 40, 30, 20});
+    InsertEntry(HighScores().Level1, 99, 4, 5, "top", "");
+    EXPECT_EQ(Scores(HighScores().Level1), (std::vector<int>{99, 50, 40, 30}));
+    EXPECT_EQ(Names(HighScores().Level1), (std::vector<std::string>{"top", "row0", "row1", "row2"}));
+}
+
+TEST_F(InsertEntryTest, RowsOutOfOrderAreNotSortedTheFirstLowerOneIsTaken)
+{
+    SetRows(HighScores().Level1, {10, 90, 80, 70});
+    InsertEntry(HighScores().Level1, 20, 1, 5, "new", "");
+    EXPECT_EQ(Scores(HighScores().Level1), (std::vector<int>{20, 10, 90, 80}));
+}
+
+struct TTextCase {
+    std::string Given;
+    std::string StoredName;
+    std::string StoredEmail;
+};
+
+TEST_F(InsertEntryTest, NamesAreCutTo89AndAddressesTo129Characters)
+{
+    const TTextCase cases[] = {
+        {std::string(100, 'n'), std::string(89, 'n'), std::string(100, 'n')},
+        {std::string(89, 'n'), std::string(89, 'n'), std::string(89, 'n')},
+        {std::string(200, 'e'), std::string(89, 'e'), std::string(129, 'e')},
+        {"", "", ""},
+    };
+    for (const TTextCase& c : cases) {
+        std::memset(&HighScores(), 0, sizeof(THighScoreTables));
+        InsertEntry(HighScores().Total, 5, 1, 5, c.Given, c.Given);
+        EXPECT_EQ(FieldText(HighScores().Total[0].Name), c.StoredName);
+        EXPECT_EQ(FieldText(HighScores().Total[0].Email), c.StoredEmail);
+    }
+}
+
+TEST_F(InsertEntryTest, TheRowIsFilledFromTheClockAndItsOwnValues)
+{
+    InsertEntry(HighScores().Total, 1234, 2, 5, "Bo Ek", "none");
+    const THighScoreEntry& row = HighScores().Total[0];
+    EXPECT_EQ(row.Level, 2);
+    EXPECT_EQ((std::vector<int>{row.Year, row.Month, row.Day, row.Hour, row.Minute, row.Second}),
+              (std::vector<int>{2000, 1, 3, 9, 5, 7}));
+    EXPECT_EQ(row.Reserved1, 0);
+    EXPECT_EQ(row.Tag[0], '?');
+    EXPECT_EQ(row.Tag[1], '\0');
+    EXPECT_EQ(row.CheckValue, CheckValue(CheckFieldsOf(row, 5)));
+    EXPECT_NE(row.CheckValue, CheckValue(CheckFieldsOf(row, 6)));
+}
+
+TEST_F(InsertEntryTest, ReservedBytesAndBytesAfterTheTerminatorsStay)
+{
+    THighScoreEntry& row = HighScores().Total[0];
+    std::memset(&row, 0x5A, sizeof row);
+    row.Score = 1;
+    InsertEntry(HighScores().Total, 100, 1, 5, "Al", "a@b");
+    EXPECT_EQ(FieldText(row.Name), "Al");
+    EXPECT_EQ(row.Name[3], 0x5A);
+    EXPECT_EQ(row.Email[4], 0x5A);
+    EXPECT_EQ(row.Reserved2[0], 0x5A);
+    EXPECT_EQ(row.Reserved3[145], 0x5A);
+    EXPECT_EQ(HighScores().Total[1].Score, 1);
+}
+
+TEST_F(InsertEntryTest, TheWholeFileIsRewrittenToItsExactSize)
+{
+    std::ofstream("hi5.bkx", std::ios::binary) << std::string(20000, 'x');
+    ReadTables(5);
+    SetRows(HighScores().Level2, {0, 0, 0, 0});
+    InsertEntry(HighScores().Level2, 7, 2, 5, "L2", "");
+    const std::vector<char> file = ReadBytes("hi5.bkx");
+    ASSERT_EQ(file.size(), 13248u);
+    const char* record = reinterpret_cast<const char*>(&HighScores());
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), record));
+}
+
+TEST_F(InsertEntryTest, ALevelTwoEntryKeepsTheOtherTablesByteForByte)
+{
+    SetRows(HighScores().Total, {900, 800, 700});
+    SetRows(HighScores().Level1, {90, 80});
+    SetRows(HighScores().Level3, {70});
+    std::memset(HighScores().Reserved, 0x11, sizeof HighScores().Reserved);
+    WriteTables(5);
+    const std::vector<char> before = ReadBytes("hi5.bkx");
+
+    ReadTables(5);
+    InsertEntry(HighScores().Level2, 33, 2, 5, "L2", "");
+    const std::vector<char> after = ReadBytes("hi5.bkx");
+    ASSERT_EQ(after.size(), before.size());
+    const std::size_t level2 = offsetof(THighScoreTables, Level2);
+    const std::size_t level3 = offsetof(THighScoreTables, Level3);
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + level2, after.begin()));
+    EXPECT_TRUE(std::equal(before.begin() + level3, before.end(), after.begin() + level3));
+    EXPECT_FALSE(std::equal(before.begin() + level2, before.begin() + level3, after.begin() + level2));
+}
+
+TEST_F(InsertEntryTest, EntrySlotIsTheFirstStrictlyLowerRow)
+{
+    SetRows(HighScores().Level1, {50, 40, 40, 10});
+    EXPECT_EQ(EntrySlot(HighScores().Level1, 60), 0);
+    EXPECT_EQ(EntrySlot(HighScores().Level1, 40), 3);
+    EXPECT_EQ(EntrySlot(HighScores().Level1, 10), -1);
+}
+
+}

@@ -1,0 +1,299 @@
+#include "rules/TBoard.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int CellSize = 10;
+
+class TenPixelBricks : public IImageList {
+public:
+    int Width() const override { return CellSize; }
+    int Height() const override { return CellSize; }
+    int Count() const override { return 11; }
+};
+
+// Records the field as it stood at every redraw the board made.
+class RecordingCanvas : public ICanvas {
+public:
+    explicit RecordingCanvas(const TBoard& board) : FBoard(board) {}
+    void CopyRect(const TRect&, const IBitmap&, const TRect&) override {}
+    void DrawImage(const IImageList&, int, int, int) override {}
+    void FillRect(const TRect&, TColor) override {}
+    void Flush() override { Frames.push_back(Snapshot()); }
+
+    std::vector<std::vector<std::string>> Frames;
+
+private:
+    std::vector<std::string> Snapshot() const
+    {
+        std::vector<std::string> rows;
+        for (int row = 0; row < TBoard::FieldRows; ++row) {
+            std::string line;
+            for (int column = 0; column < TBoard::FieldColumns; ++column) {
+                const int colour = FBoard.Cell(column, row);
+                line += colour == 0 ? '.' : static_cast<char>('0' + colour);
+            }
+            rows.push_back(line);
+        }
+        return rows;
+    }
+    const TBoard& FBoard;
+};
+
+class TBoardTest : public testing::Test {
+protected:
+    TBoardTest() { board.SetGraphics(nullptr, &bricks, 0, 0, 0, 0); }
+
+    // The bottom rows of the field, from the top; '.' is empty, digits are
+    // colours. Columns right of the pattern hold one brick each, alternating
+    // colours 5 and 6, so that they neither close nor join a group.
+    void SetField(const std::vector<std::string>& rows)
+    {
+        board.Fill(6);
+        const int top = TBoard::FieldRows - static_cast<int>(rows.size());
+        const int width = static_cast<int>(rows.front().size());
+        for (int column = 0; column < TBoard::FieldColumns; ++column)
+            for (int row = 0; row < TBoard::FieldRows; ++row)
+                board.SetCell(column, row, PatternCell(rows, column, row - top, width));
+    }
+
+    static int PatternCell(const std::vector<std::string>& rows, int column, int line, int width)
+    {
+        if (column >= width)
+            return line == static_cast<int>(rows.size()) - 1 ? 5 + column % 2 : 0;
+        if (line < 0 || rows[line][column] == '.')
+            return 0;
+        return rows[line][column] - '0';
+    }
+
+    void Click(int column, int row)
+    {
+        board.ClickAt(canvas, column * CellSize + 5, row * CellSize + 5);
+    }
+
+    static constexpr int Bottom = TBoard::FieldRows - 1;
+
+    TenPixelBricks bricks;
+    TBoard board;
+    RecordingCanvas canvas{board};
+};
+
+TEST_F(TBoardTest, DiagonalNeighboursAreNoMove)
+{
+    SetField({"12", "21"});
+    Click(0, Bottom);
+    EXPECT_EQ(board.LastScore(), 0);
+    EXPECT_EQ(board.Cell(0, Bottom), 2);
+    EXPECT_EQ(board.Cell(1, Bottom - 1), 2);
+    EXPECT_TRUE(canvas.Frames.empty());
+}
+
+struct GroupCase {
+    std::vector<std::string> Field;
+    int Points;
+};
+
+class GroupScore : public TBoardTest, public testing::WithParamInterface<GroupCase> {};
+
+TEST_P(GroupScore, ScoresSquareOfOneLess)
+{
+    SetField(GetParam().Field);
+    Click(0, Bottom);
+    EXPECT_EQ(board.LastScore(), GetParam().Points);
+    EXPECT_EQ(board.Score(), GetParam().Points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, GroupScore,
+    testing::Values(GroupCase{{"112"}, 1}, GroupCase{{"1112"}, 4},
+                    GroupCase{{"12", "11", "11"}, 16}, GroupCase{{"1111111111"}, 81},
+                    // Another colour ends the group; the flood follows bends.
+                    GroupCase{{"11211"}, 1}, GroupCase{{"121", "121", "111"}, 36}));
+
+TEST_F(TBoardTest, TwoRemovalsOfThreeScoreEightOneOfSixScoresTwentyFive)
+{
+    SetField({"1112", "3334"});
+    Click(0, Bottom);
+    Click(0, Bottom);
+    EXPECT_EQ(board.Score(), 8);
+
+    SetField({"111", "111"});
+    board.ResetScore();
+    Click(0, Bottom);
+    EXPECT_EQ(board.Score(), 25);
+}
+
+TEST_F(TBoardTest, MiddleGapFallsOneRowPerRedraw)
+{
+    // Column 0 from the bottom: 2, a group of three 1s, then 3 and 4 above it.
+    SetField({"4", "3", "1", "1", "1", "2"});
+    Click(0, Bottom - 2);
+    EXPECT_EQ(board.Removed(), 3);
+    // Three passes that move, one that finds nothing more, then the final redraw.
+    ASSERT_EQ(canvas.Frames.size(), 5u);
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_EQ(canvas.Frames[pass][Bottom - 4 + pass][0], '4') << "pass " << pass;
+        EXPECT_EQ(canvas.Frames[pass][Bottom - 3 + pass][0], '3') << "pass " << pass;
+        EXPECT_EQ(canvas.Frames[pass][Bottom - 5 + pass][0], '.') << "pass " << pass;
+    }
+    EXPECT_EQ(board.Cell(0, Bottom), 2);
+    EXPECT_EQ(board.Cell(0, Bottom - 1), 3);
+    EXPECT_EQ(board.Cell(0, Bottom - 2), 4);
+    EXPECT_EQ(board.Cell(0, Bottom - 3), 0);
+}
+
+TEST_F(TBoardTest, TwoAdjacentEmptyColumnsCloseInTwoRedraws)
+{
+    SetField({"1234113412341234"});
+    Click(4, Bottom);
+    EXPECT_EQ(board.Columns(), 18);
+    // A fall pass that moves nothing, one redraw per closure, then the final one.
+    ASSERT_EQ(canvas.Frames.size(), 4u);
+    EXPECT_EQ(canvas.Frames[0][Bottom], "1234..34123412345656");
+    EXPECT_EQ(canvas.Frames[1][Bottom], "1234.34123412345656.");
+    EXPECT_EQ(canvas.Frames[2][Bottom], "123434123412345656..");
+    EXPECT_EQ(canvas.Frames[3], canvas.Frames[2]);
+}
+
+TEST_F(TBoardTest, LastBricksClearTheField)
+{
+    board.Fill(1);
+    Click(7, 3);
+    EXPECT_EQ(board.Removed(), TBoard::FieldCells);
+    EXPECT_EQ(board.LastScore(), (TBoard::FieldCells - 1) * (TBoard::FieldCells - 1));
+    EXPECT_FALSE(board.HasMoves());
+    EXPECT_EQ(board.Columns(), 0);
+}
+
+TEST_F(TBoardTest, CheckerboardHasNoMove)
+{
+    board.Fill(2);
+    for (int column = 0; column < TBoard::FieldColumns; ++column)
+        for (int row = 0; row < TBoard::FieldRows; ++row)
+            board.SetCell(column, row, (column + row) % 2 + 1);
+    EXPECT_FALSE(board.HasMoves());
+    board.SetCell(19, 13, 1);
+    board.SetCell(19, 12, 1);
+    EXPECT_TRUE(board.HasMoves());
+}
+
+TEST_F(TBoardTest, EmptyFieldHasNoMove)
+{
+    EXPECT_FALSE(board.HasMoves());
+}
+
+TEST_F(TBoardTest, CycleColoursShiftsEveryBrickAndKeepsMoves)
+{
+    board.Fill(4);
+    board.SetCell(3, 3, 0);
+    TBoard before = board;
+    board.CycleColours();
+    for (int column = 0; column < TBoard::FieldColumns; ++column)
+        for (int row = 0; row < TBoard::FieldRows; ++row) {
+            const int colour = before.Cell(column, row);
+            ASSERT_EQ(board.Cell(column, row), colour == 0 ? 0 : colour % 4 + 1) << column << "," << row;
+        }
+    EXPECT_EQ(board.HasMoves(), before.HasMoves());
+}
+
+TEST_F(TBoardTest, FillKeepsTheScoreAndRestartsTheField)
+{
+    SetField({"11"});
+    Click(0, Bottom);
+    board.Fill(5);
+    EXPECT_EQ(board.Score(), 1);
+    EXPECT_EQ(board.LastScore(), 1);
+    EXPECT_EQ(board.Removed(), 0);
+    EXPECT_EQ(board.Columns(), 20);
+    EXPECT_EQ(board.ColourCount(), 5);
+}
+
+TEST_F(TBoardTest, FillDealsFromRandColumnByColumn)
+{
+    std::srand(77);
+    board.Fill(7);
+    std::srand(77);
+    for (int column = 0; column < TBoard::FieldColumns; ++column)
+        for (int row = 0; row < TBoard::FieldRows; ++row)
+            ASSERT_EQ(board.Cell(column, row), std::rand() % 7 + 1) << column << "," << row;
+    EXPECT_EQ(board.Cell(TBoard::FieldColumns, 0), 0);
+    EXPECT_EQ(board.Cell(0, TBoard::FieldRows), 0);
+}
+
+TEST_F(TBoardTest, FillMarksEveryCellForRedraw)
+{
+    board.Fill(3);
+    board.RememberShown();
+    board.Fill(3);
+    for (int column = 0; column < TBoard::FieldColumns; ++column)
+        for (int row = 0; row < TBoard::FieldRows; ++row)
+            ASSERT_EQ(board.Shown(column, row), TBoard::MustRedraw);
+}
+
+TEST_F(TBoardTest, FillWithNoColoursDealsAnEmptyField)
+{
+    board.Fill(0);
+    board.Fill(-3);
+    EXPECT_FALSE(board.HasMoves());
+    for (int column = 0; column < TBoard::FieldColumns; ++column)
+        for (int row = 0; row < TBoard::FieldRows; ++row)
+            ASSERT_EQ(board.Cell(column, row), 0);
+}
+
+TEST_F(TBoardTest, ClicksOnTheBorderOrPastTheFieldRemoveNothing)
+{
+    board.Fill(1);
+    for (auto [x, y] : {std::pair{TBoard::FieldColumns * CellSize, 5}, std::pair{5, TBoard::FieldRows * CellSize},
+                        std::pair{5000, 5000}, std::pair{TBoard::FieldColumns * CellSize + 3, 9999}}) {
+        board.ClickAt(canvas, x, y);
+        EXPECT_EQ(board.LastScore(), 0) << x << "," << y;
+    }
+    EXPECT_EQ(board.Removed(), 0);
+    EXPECT_TRUE(canvas.Frames.empty());
+}
+
+TEST_F(TBoardTest, ClickOnAnEmptyCellResetsLastScore)
+{
+    SetField({"11"});
+    Click(0, Bottom);
+    ASSERT_EQ(board.LastScore(), 1);
+    ASSERT_EQ(board.Cell(5, 0), 0);
+    Click(5, 0);
+    EXPECT_EQ(board.LastScore(), 0);
+    EXPECT_EQ(board.Score(), 1);
+}
+
+TEST(TBoardWithoutPictures, ClickRemovesNothing)
+{
+    TBoard board;
+    board.Fill(1);
+    RecordingCanvas canvas(board);
+    board.ClickAt(canvas, 5, 5);
+    EXPECT_EQ(board.Removed(), 0);
+    EXPECT_EQ(board.LastScore(), 0);
+}
+
+TEST_F(TBoardTest, ClearEmptiesTheFieldAndEveryCounter)
+{
+    SetField({"11"});
+    Click(0, Bottom);
+    board.RememberShown();
+    ASSERT_GT(board.Score(), 0);
+    board.Clear();
+    EXPECT_EQ(board.Score(), 0);
+    EXPECT_EQ(board.LastScore(), 0);
+    EXPECT_EQ(board.Removed(), 0);
+    EXPECT_EQ(board.Columns(), 0);
+    EXPECT_EQ(board.ColourCount(), 0);
+    EXPECT_FALSE(board.HasMoves());
+    for (int column = 0; column < TBoard::FieldColumns; ++column)
+        for (int row = 0; row < TBoard::FieldRows; ++row) {
+            ASSERT_EQ(board.Cell(column, row), 0);
+            ASSERT_EQ(board.Shown(column, row), TBoard::MustRedraw);
+        }
+}
+
+}

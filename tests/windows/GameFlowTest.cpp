@@ -1,0 +1,509 @@
+#include "app/Forms.h"
+#include "highscores/HiScore.h"
+#include "rules/HighScoreTables.h"
+#include "mainwindow/Mess.h"
+#include "mainwindow/newMain.h"
+#include "platform/MessageBox.h"
+#include "platform/SettingsKey.h"
+#include "rules/Sleep.h"
+#include "platform/WavePlayer.h"
+#include "about/About.h"
+#include "support/Fixtures.h"
+#include "support/SkinFolder.h"
+#include "support/TempFolder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Brick = 10;
+// The field picture lies at (50, 20); the field has no offset.
+constexpr int FieldLeft = 50;
+constexpr int FieldTop = 20;
+const QColor Backdrop(10, 20, 30);
+const QColor Released(250, 250, 0);
+const QColor Pressed(0, 250, 250);
+const std::vector<QColor> BrickColours = {Qt::white, QColor(250, 0, 0), QColor(0, 250, 0), QColor(0, 0, 250)};
+
+// Button places of the fixture skin.
+const QPoint About(10, 10);
+const QPoint NewGame(10, 40);
+const QPoint Close(10, 100);
+const QPoint HighScore(10, 130);
+
+QImage ButtonPicture()
+{
+    return SolidStrip({Released, Pressed}, 10, 10);
+}
+
+QImage Digits()
+{
+    QImage digits(10 * 4, 6, QImage::Format_RGB32);
+    for (int digit = 0; digit < 10; ++digit)
+        for (int x = 0; x < 4; ++x)
+            for (int y = 0; y < 6; ++y)
+                digits.setPixelColor(digit * 4 + x, y, QColor(digit * 20, 100, 200));
+    return digits;
+}
+
+// A skin of the colour count whose window is 300 x 200: five buttons at the
+// left, the field picture at (50, 20), a decorative picture "Star", sounds.
+TSkinFolder GameSkin(const std::string& name, int colourCount, const std::string& more = {})
+{
+    TSkinFolder skin(name);
+    std::vector<QColor> bricks(BrickColours.begin(), BrickColours.begin() + std::min(colourCount, 3) + 1);
+    while (static_cast<int>(bricks.size()) < colourCount + 1)
+        bricks.push_back(QColor(100, 100, 100));
+    skin.Picture("bg.bmp", Solid(300, 200, Backdrop))
+        .Picture("squares.bmp", SolidStrip(bricks, Brick, Brick))
+        .Picture("Grid.bmp", Solid(200, 140, QColor(60, 60, 60)))
+        .Picture("Star.bmp", Solid(8, 8, QColor(255, 128, 0)))
+        .Picture("Moon.bmp", Solid(12, 6, QColor(128, 128, 255)))
+        .Sound("remove.wav", 2000)
+        .Sound("cycle.wav", 2000)
+        .Sound("quit.wav", 300);
+    for (const char* button : {"about.bmp", "newgame.bmp", "minimize.bmp", "close.bmp", "hiscore.bmp"})
+        skin.Picture(button, ButtonPicture());
+    skin.Description("[squares]\nSQUARES=" + std::to_string(colourCount)
+                     + "\n[images]\nABOUT=5,5\nNEWGAME=5,35\nMINIMIZE=5,65\nCLOSE=5,95\nHISCORE=5,125\n"
+                       "Grid=50,20\nStar=260,5\n"
+                       "[entryfields]\nSCORE=260,170,30,10\nLEVEL=260,185,30,10\n"
+                       "[audio]\nREMOVE=remove.wav\nCYCLE=cycle.wav\nQUITGAME=quit.wav\n"
+                     + more);
+    return skin;
+}
+
+class GameFlow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetSleepHook([](int) {});
+        SetMessageHook([this](const std::string& text) { Messages.push_back(text); });
+        SettingsKey::Write("SelectedSkin", "default");
+    }
+
+    void TearDown() override
+    {
+        WavePlayer::PlayAsync(nullptr);
+        SetSleepHook({});
+        SetMessageHook({});
+        Forms() = {};
+    }
+
+    void Start()
+    {
+        FWindows.emplace(CreateForms());
+        SettingsKey::Write("HiName", "");
+    }
+
+    TForm4& Window() { return *Forms().Form4; }
+    TBoard& Board() { return Window().Board(); }
+
+    QColor Shown(QPoint point) { return Window().WindowCanvas().Image().pixelColor(point); }
+
+    static QPoint CellPoint(int column, int row)
+    {
+        return {FieldLeft + column * Brick + 5, FieldTop + row * Brick + 5};
+    }
+
+    void Press(QPoint point) { QTest::mousePress(&Window(), Qt::LeftButton, {}, point); }
+    void Release(QPoint point) { QTest::mouseRelease(&Window(), Qt::LeftButton, {}, point); }
+    void Click(QPoint point)
+    {
+        Press(point);
+        Release(point);
+    }
+    void MoveTo(QPoint point)
+    {
+        QMouseEvent move(QEvent::MouseMove, point, Window().mapToGlobal(point), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(&Window(), &move);
+    }
+    void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(&Window(), key, modifiers);
+    }
+    void Activate()
+    {
+        QEvent activation(QEvent::WindowActivate);
+        QApplication::sendEvent(&Window(), &activation);
+    }
+
+    // Every brick of one colour: one press clears the field.
+    void OneColourField()
+    {
+        for (int column = 0; column < TBoard::FieldColumns; ++column)
+            for (int row = 0; row < TBoard::FieldRows; ++row)
+                Board().SetCell(column, row, 1);
+    }
+
+    // Alternating colours 1 and 2 with a single pair of colour 3 at the top
+    // left: one move worth 1 point, then none.
+    void LastPairField()
+    {
+        for (int column = 0; column < TBoard::FieldColumns; ++column)
+            for (int row = 0; row < TBoard::FieldRows; ++row)
+                Board().SetCell(column, row, static_cast<std::uint8_t>(1 + (column + row) % 2));
+        Board().SetCell(0, 0, 3);
+        Board().SetCell(1, 0, 3);
+    }
+
+    void EndGame()
+    {
+        LastPairField();
+        Click(CellPoint(0, 0));
+    }
+
+    TempCurrentFolder Folder;
+    std::vector<std::string> Messages;
+
+private:
+    std::optional<TForms> FWindows;
+};
+
+TEST_F(GameFlow, AButtonReleasedOutsideItRunsNothingAndIsDrawnReleased)
+{
+    GameSkin("default", 3);
+    Start();
+    Board().SetCell(0, 13, 0);
+    Press(NewGame);
+    EXPECT_EQ(Shown(NewGame), Pressed);
+    Release(QPoint(150, 190));
+    EXPECT_EQ(Shown(NewGame), Released);
+    EXPECT_EQ(Board().Cell(0, 13), 0) << "no new game was dealt";
+}
+
+TEST_F(GameFlow, APressOnTheFieldsLeftOrTopEdgeStartsADrag)
+{
+    GameSkin("default", 3);
+    Start();
+    for (const QPoint edge : {QPoint(FieldLeft, 60), QPoint(100, FieldTop)}) {
+        const QPoint before = Window().pos();
+        Press(edge);
+        MoveTo(edge + QPoint(7, 4));
+        Release(edge + QPoint(7, 4));
+        EXPECT_EQ(Window().pos(), before + QPoint(7, 4));
+        MoveTo(edge + QPoint(30, 30));
+        EXPECT_EQ(Window().pos(), before + QPoint(7, 4)) << "the release ends the drag";
+    }
+}
+
+TEST_F(GameFlow, TheScoreShowsAfterTheFirstFieldPressEvenWhenNothingWasRemoved)
+{
+    GameSkin("default", 3);
+    Start();
+    EXPECT_TRUE(Window().Score->text().isEmpty());
+    EXPECT_EQ(Window().Level->text(), "1");
+    LastPairField();
+    Board().SetCell(1, 0, 2);
+    Board().SetCell(5, 5, 1);
+    Board().SetCell(5, 6, 3);
+    Click(CellPoint(5, 5));
+    EXPECT_EQ(Window().Score->text(), "0");
+}
+
+TEST_F(GameFlow, AGroupRemovedPlaysTheRemoveSound)
+{
+    GameSkin("default", 3);
+    Start();
+    WavePlayer::PlayAsync(nullptr);
+    OneColourField();
+    Board().SetCell(0, 13, 2);
+    Board().SetCell(1, 13, 2);
+    Click(CellPoint(0, 13));
+    EXPECT_EQ(Window().Score->text(), "1");
+    EXPECT_TRUE(WavePlayer::IsPlaying());
+}
+
+TEST_F(GameFlow, AfterGameOverTheFieldIgnoresPressesAndNewGameStartsLevelOne)
+{
+    GameSkin("default", 3);
+    Start();
+    EndGame();
+    ASSERT_EQ(Window().Score->text(), "1");
+    const QPoint before = Window().pos();
+    const std::uint8_t corner = Board().Cell(0, 13);
+    Press(CellPoint(10, 10));
+    MoveTo(CellPoint(10, 10) + QPoint(20, 20));
+    Release(CellPoint(10, 10) + QPoint(20, 20));
+    EXPECT_EQ(Window().pos(), before) << "no drag after game over";
+    EXPECT_EQ(Board().Cell(0, 13), corner);
+
+    Click(NewGame);
+    EXPECT_TRUE(Window().Score->text().isEmpty());
+    EXPECT_EQ(Window().Level->text(), "1");
+    EXPECT_EQ(Board().Score(), 0);
+    OneColourField();
+    Board().SetCell(0, 13, 2);
+    Board().SetCell(1, 13, 2);
+    Click(CellPoint(0, 13));
+    EXPECT_EQ(Board().Score(), 1) << "the field plays again";
+}
+
+TEST_F(GameFlow, AQualifyingGameOverOpensTheEntryPanel)
+{
+    GameSkin("default", 3);
+    Start();
+    EndGame();
+    EXPECT_TRUE(Forms().Form3->isVisible());
+    EXPECT_TRUE(Forms().Form3->Panel2->isVisible());
+    EXPECT_EQ(Messages, std::vector<std::string>{"Game Over!"}) << "no note picture in the skin";
+}
+
+TEST_F(GameFlow, AGameEndingInLevelFiveHandsTheRunningScoresOfLevelsOneToThree)
+{
+    GameSkin("default", 3);
+    Start();
+    const int clearing = (TBoard::FieldCells - 1) * (TBoard::FieldCells - 1);
+    for (int level = 1; level <= 4; ++level) {
+        OneColourField();
+        Click(CellPoint(3, 3));
+    }
+    ASSERT_EQ(Window().Level->text(), "5");
+    EndGame();
+    Forms().Form3->HiName->setText("Tester");
+    QTest::mouseClick(Forms().Form3->SpeedButton5, Qt::LeftButton);
+
+    ReadTables(3);
+    const THighScoreTables& tables = HighScores();
+    EXPECT_EQ(tables.Total[0].Score, 4 * clearing + 1);
+    EXPECT_EQ(tables.Total[0].Level, 5);
+    EXPECT_EQ(tables.Level1[0].Score, clearing);
+    EXPECT_EQ(tables.Level2[0].Score, 2 * clearing);
+    EXPECT_EQ(tables.Level3[0].Score, 3 * clearing);
+    EXPECT_EQ(tables.Level3[0].Level, 5);
+}
+
+TEST_F(GameFlow, AClearedFieldRevealsTheNextFieldShowsTheNoteAndCountsTheLevelUp)
+{
+    GameSkin("default", 1, "LEVEL=level.wav\n").Sound("level.wav", 2000)
+        .Picture("nxtlevel.bmp", Solid(120, 40, QColor(10, 200, 10)));
+    Start();
+    WavePlayer::PlayAsync(nullptr);
+    Click(CellPoint(4, 4));
+    EXPECT_EQ(Window().Level->text(), "2");
+    EXPECT_EQ(Board().Removed(), 0);
+    EXPECT_EQ(Board().Cell(4, 4), 1) << "a new field was dealt";
+    EXPECT_EQ(Shown(CellPoint(4, 4)), BrickColours[1]) << "and revealed";
+    EXPECT_TRUE(Forms().Note->isVisible());
+    EXPECT_EQ(Forms().Note->size(), QSize(120, 40));
+    EXPECT_TRUE(WavePlayer::IsPlaying());
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(GameFlow, TheNotePictureComesFromTheBaseSkin)
+{
+    TSkinFolder("base").Picture("gameover.bmp", Solid(90, 30, Qt::red)).Description("[squares]\n");
+    GameSkin("default", 3, "[squares]\nBASE=base\n");
+    Start();
+    EndGame();
+    EXPECT_TRUE(Forms().Note->isVisible());
+    EXPECT_EQ(Forms().Note->size(), QSize(90, 30));
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(GameFlow, SpaceAfterGameOverCyclesTheColoursAndPlaysTheCycleSound)
+{
+    GameSkin("default", 3);
+    Start();
+    EndGame();
+    WavePlayer::PlayAsync(nullptr);
+    const std::uint8_t before = Board().Cell(5, 5);
+    Type(Qt::Key_Space);
+    EXPECT_EQ(Board().Cell(5, 5), before % 3 + 1);
+    EXPECT_EQ(Shown(CellPoint(5, 5)), BrickColours[before % 3 + 1]);
+    EXPECT_TRUE(WavePlayer::IsPlaying());
+}
+
+TEST_F(GameFlow, EscapePlaysTheWholeQuitSoundBeforeTheEnd)
+{
+    GameSkin("default", 3);
+    Start();
+    QElapsedTimer timer;
+    timer.start();
+    Type(Qt::Key_Escape);
+    EXPECT_GE(timer.elapsed(), 250);
+    EXPECT_FALSE(Window().isVisible());
+}
+
+TEST_F(GameFlow, KeysOpenTheAboutBoxAndTheHighScoreWindow)
+{
+    GameSkin("default", 3);
+    Start();
+    Forms().Form2->FCurrentSkin = "earlier";
+    QTest::keyClicks(&Window(), "?");
+    EXPECT_TRUE(Forms().Form2->isVisible());
+    EXPECT_EQ(Forms().Form2->FCurrentSkin, "earlier") << "only the About button hands the skin over";
+    Forms().Form2->hide();
+    QTest::keyClicks(&Window(), "#");
+    EXPECT_TRUE(Forms().Form3->isVisible());
+    EXPECT_FALSE(Forms().Form3->Panel2->isVisible());
+}
+
+TEST_F(GameFlow, TheAboutButtonHandsTheSkinInUseToTheAboutBox)
+{
+    GameSkin("default", 3);
+    Start();
+    Click(About);
+    EXPECT_TRUE(Forms().Form2->isVisible());
+    EXPECT_EQ(Forms().Form2->FCurrentSkin, "default");
+}
+
+TEST_F(GameFlow, TheHighScoreButtonShowsTheTablesOfTheColourCount)
+{
+    GameSkin("default", 4);
+    Start();
+    Click(HighScore);
+    EXPECT_TRUE(Forms().Form3->isVisible());
+    EXPECT_EQ(Forms().Form3->ComboBox1->currentText(), "4");
+}
+
+TEST_F(GameFlow, LevelOneActionsApplyAtEveryNewGameButNotAtStartUp)
+{
+    GameSkin("default", 3, "[LEVEL_1]\nMOVE=Star,270,30\n");
+    Start();
+    EXPECT_EQ(Window().Skin().FExtraImages[1]->Rect.Left, 260);
+    Click(NewGame);
+    EXPECT_EQ(Window().Skin().FExtraImages[1]->Rect, (TRect{270, 30, 278, 38}));
+    EXPECT_EQ(Shown(QPoint(272, 32)), QColor(255, 128, 0)) << "the window was repainted";
+    EXPECT_EQ(Shown(QPoint(262, 7)), Backdrop);
+}
+
+TEST_F(GameFlow, AReplacedPictureIsStillMovedByItsOldName)
+{
+    GameSkin("default", 1, "[LEVEL_2]\nREPLACE=Star,Moon\n[LEVEL_3]\nMOVE1=Moon,0,0\nMOVE2=Star,200,150\n");
+    Start();
+    Click(CellPoint(0, 0));
+    const TSkinButton& star = *Window().Skin().FExtraImages[1];
+    EXPECT_EQ(star.Rect, (TRect{260, 5, 272, 11}));
+    EXPECT_EQ(star.Name, "Star.bmp");
+    EXPECT_EQ(Shown(QPoint(270, 6)), QColor(128, 128, 255));
+    Click(CellPoint(0, 0));
+    EXPECT_EQ(star.Rect, (TRect{200, 150, 212, 156}));
+}
+
+TEST_F(GameFlow, AFailedReplacementIsShownAndKeepsTheOldPicture)
+{
+    GameSkin("default", 1, "[LEVEL_2]\nREPLACE=Star,Nowhere\n");
+    Start();
+    Click(CellPoint(0, 0));
+    EXPECT_EQ(Messages, (std::vector<std::string>{"Next Level!", "Cannot open file default\\Nowhere.bmp"}));
+    EXPECT_EQ(Window().Skin().FExtraImages[1]->Rect, (TRect{260, 5, 268, 13}));
+    EXPECT_EQ(Window().Skin().FExtraImages[1]->Name, "Star.bmp");
+}
+
+TEST_F(GameFlow, ASkinChosenInTheAboutBoxIsTakenOverOnActivation)
+{
+    GameSkin("default", 3);
+    GameSkin("other", 3).Picture("bg.bmp", Solid(320, 210, QColor(90, 0, 90)));
+    Start();
+    Forms().Form2->FormActivate();
+    Forms().Form2->SkinList->setCurrentRow(Forms().Form2->SkinList->count() - 1);
+    ASSERT_EQ(Forms().Form2->SelectedSkin(), "other");
+    Activate();
+    EXPECT_EQ(Window().Skin().FSkinFolder, "other");
+    EXPECT_EQ(Window().size(), QSize(320, 210));
+    EXPECT_EQ(Shown(QPoint(300, 5)), QColor(90, 0, 90));
+}
+
+TEST_F(GameFlow, ABrokenSkinChosenInTheAboutBoxIsShownAndTheGameGoesOn)
+{
+    GameSkin("default", 3);
+    TSkinFolder("broken").Description("[squares]\nSQUARES=3\n");
+    Start();
+    Forms().Form2->FormActivate();
+    Forms().Form2->SkinList->setCurrentRow(0);
+    ASSERT_EQ(Forms().Form2->SelectedSkin(), "broken");
+    Activate();
+    EXPECT_EQ(Messages, std::vector<std::string>{"Cannot open file broken\\squares.bmp"});
+    EXPECT_EQ(Window().Skin().FSkinFolder, "default");
+    EXPECT_FALSE(Forms().Form2->SelectedSkin()) << "the choice is dropped";
+    Activate();
+    EXPECT_EQ(Messages.size(), 1u) << "reported once, not at every activation";
+    Click(NewGame);
+    EXPECT_EQ(Window().Level->text(), "1");
+}
+
+TEST_F(GameFlow, TheProgramsFolderItselfCanBeChosenAsASkin)
+{
+    GameSkin("default", 3);
+    GameSkin(".", 3).Picture("bg.bmp", Solid(310, 205, QColor(0, 90, 90)));
+    Start();
+    Forms().Form2->FormActivate();
+    Forms().Form2->SkinList->setCurrentRow(0);
+    ASSERT_EQ(Forms().Form2->SelectedSkin(), ".");
+    Activate();
+    EXPECT_EQ(Window().Skin().FSkinFolder, ".");
+    EXPECT_EQ(Shown(QPoint(300, 5)), QColor(0, 90, 90));
+}
+
+TEST_F(GameFlow, AnotherColourCountIsRefusedWhileTheGameHasPointsAndMovesLeft)
+{
+    GameSkin("default", 3);
+    GameSkin("other", 4);
+    Start();
+    OneColourField();
+    Board().SetCell(0, 13, 2);
+    Board().SetCell(1, 13, 2);
+    Click(CellPoint(0, 13));
+    ASSERT_GT(Board().Score(), 0);
+    Forms().Form2->FormActivate();
+    Forms().Form2->SkinList->setCurrentRow(Forms().Form2->SkinList->count() - 1);
+    Activate();
+    EXPECT_EQ(Window().Skin().FSkinFolder, "default");
+    EndGame();
+    Activate();
+    EXPECT_EQ(Window().Skin().FSkinFolder, "other") << "asked again, and taken once no move is left";
+    EXPECT_EQ(Window().Skin().FColourCount, 4);
+}
+
+TEST_F(GameFlow, DigitPicturesDrawTheScoreAndLevelOverTheBackground)
+{
+    GameSkin("default", 3, "[entryfields]\nBITMAP=$FF00FF\n").Picture("numbers.bmp", Digits());
+    Start();
+    EXPECT_FALSE(Window().Score->isVisible());
+    // The level "1" is painted at the label's corner, the score area left empty.
+    EXPECT_EQ(Shown(QPoint(261, 186)), QColor(20, 100, 200));
+    EXPECT_EQ(Shown(QPoint(265, 186)), Backdrop);
+    EXPECT_EQ(Shown(QPoint(261, 171)), Backdrop);
+    OneColourField();
+    Board().SetCell(0, 13, 2);
+    Board().SetCell(1, 13, 2);
+    Click(CellPoint(0, 13));
+    EXPECT_EQ(Shown(QPoint(261, 171)), QColor(20, 100, 200)) << "score 1";
+    for (int i = 0; i < 2; ++i) {
+        Board().SetCell(0, 13, 2);
+        Board().SetCell(1, 13, 2);
+        Board().SetCell(2, 13, 2);
+        Board().SetCell(3, 13, 2);
+    }
+    Click(CellPoint(0, 13));
+    ASSERT_EQ(Window().Score->text(), "10");
+    EXPECT_EQ(Shown(QPoint(261, 171)), QColor(20, 100, 200));
+    EXPECT_EQ(Shown(QPoint(265, 171)), QColor(0, 100, 200)) << "second digit 0, one digit width on";
+}
+
+TEST_F(GameFlow, FormPaintDrawsBackgroundPicturesButtonsAndField)
+{
+    GameSkin("default", 3);
+    Start();
+    Window().FormPaint();
+    EXPECT_EQ(Shown(QPoint(150, 190)), Backdrop);
+    EXPECT_EQ(Shown(QPoint(262, 7)), QColor(255, 128, 0));
+    for (const QPoint button : {About, NewGame, Close, HighScore})
+        EXPECT_EQ(Shown(button), Released);
+    EXPECT_EQ(Shown(CellPoint(7, 7)), BrickColours[Board().Cell(7, 7)]);
+}
+
+}

@@ -1,0 +1,457 @@
+#include "BuildSettings.h"
+#include "rules/Data.h"
+#include "highscores/HeaderControl.h"
+#include "highscores/HiScore.h"
+#include "rules/HighScoreTables.h"
+#include "platform/MessageBox.h"
+#include "platform/SettingsKey.h"
+#include "platform/UrlLink.h"
+#include "platform/UrlOpener.h"
+#include "support/TempFolder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<char> ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void SetScores(std::span<THighScoreEntry> table, const std::vector<int>& scores)
+{
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        table[i].Score = scores[i];
+        table[i].Level = 3;
+        std::strcpy(table[i].Name, "old");
+    }
+}
+
+// Writes a table file whose every table is full of the score, except Level2.
+void WriteFullTables(int colourCount, int score, const std::vector<int>& level2)
+{
+    std::memset(&HighScores(), 0, sizeof(THighScoreTables));
+    SetScores(HighScores().Total, std::vector<int>(20, score));
+    SetScores(HighScores().Level1, std::vector<int>(4, score));
+    SetScores(HighScores().Level2, level2);
+    SetScores(HighScores().Level3, std::vector<int>(4, score));
+    WriteTables(colourCount);
+}
+
+std::vector<std::string> Lines(const QListWidget& list)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.count(); ++i)
+        lines.push_back(list.item(i)->text().toStdString());
+    return lines;
+}
+
+// Pixels of a line of the list that differ from the list's background.
+bool HasInk(const QImage& list, int line, int fromX, int toX)
+{
+    const QRgb background = list.pixel(list.width() - 30, line * 16 + 8);
+    for (int y = line * 16; y < line * 16 + 16; ++y)
+        for (int x = fromX; x < toX; ++x)
+            if (list.pixel(x, y) != background)
+                return true;
+    return false;
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+class HiScoreTest : public testing::Test {
+protected:
+    HiScoreTest()
+    {
+        SetClockHook([] { return TLocalTime{2024, 6, 9, 20, 15, 0}; });
+        SetMessageHook([this](const std::string& text) { Messages.push_back(text); });
+    }
+    ~HiScoreTest() override
+    {
+        SetClockHook({});
+        SetMessageHook({});
+        QSettings(QStringLiteral("Vantrel"), QStringLiteral("Blokkari")).clear();
+    }
+
+    void Save()
+    {
+        QTest::mouseClick(Form().SpeedButton5, Qt::LeftButton);
+    }
+
+    TForm3& Form()
+    {
+        if (!FForm)
+            FForm = std::make_unique<TForm3>();
+        return *FForm;
+    }
+
+    TempCurrentFolder Folder;
+    std::vector<std::string> Messages;
+
+private:
+    std::unique_ptr<TForm3> FForm;
+};
+
+TEST_F(HiScoreTest, TheWindowComesFromItsFormResource)
+{
+    TForm3& form = Form();
+    EXPECT_EQ(form.windowTitle().toStdString(), "Highscores");
+    EXPECT_EQ(form.size(), QSize(394, 359));
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(224, 224, 224));
+    EXPECT_EQ(form.font().pixelSize(), 11);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.Panel2->isHidden());
+    EXPECT_TRUE(form.Panel3->isHidden());
+    EXPECT_FALSE(form.ComboBox1->isEditable());
+    std::vector<std::string> items;
+    for (int i = 0; i < form.ComboBox1->count(); ++i)
+        items.push_back(form.ComboBox1->itemText(i).toStdString());
+    EXPECT_EQ(items, (std::vector<std::string>{"3", "4", "5", "6", "7", "8", "9", "10"}));
+    EXPECT_EQ(form.HeaderControl1->SectionTexts(), (QStringList{"P", "Name", "L", "Score", "Date"}));
+    EXPECT_EQ(form.HeaderControl1->SectionWidths(), (QStringList{"20", "200", "20", "60", "90"}));
+    EXPECT_EQ(form.Label4->font().bold(), true);
+    EXPECT_EQ(form.Label4->palette().color(QPalette::WindowText), QColor(153, 0, 0));
+    EXPECT_EQ(form.Label5->text().toStdString(), "Requires internet connection!");
+    EXPECT_EQ(form.SpeedButton2->text().toStdString(), "Sync high scores");
+    EXPECT_EQ(form.SpeedButton5->text().toStdString(), "Save");
+    EXPECT_FALSE(form.SpeedButton5->icon().isNull());
+    EXPECT_FALSE(form.SpeedButton1->icon().isNull());
+    EXPECT_FALSE(form.ViewHighscore->pixmap().isNull());
+    EXPECT_EQ(form.Edit1->parentWidget(), form.Panel3);
+    EXPECT_EQ(form.SpeedButton4->text().toStdString(), "Cancel");
+    EXPECT_EQ(form.SpeedButton3->text().toStdString(), "Transmit");
+    EXPECT_LT(form.SpeedButton4->y(), form.SpeedButton3->y());
+    std::vector<std::string> panelTexts;
+    for (const QLabel* text : form.Panel3->findChildren<QLabel*>())
+        panelTexts.push_back(text->text().toStdString());
+    EXPECT_EQ(panelTexts, (std::vector<std::string>{
+                              "Sync highscore with server!",
+                              "If the list is used by several people, please enter a\n"
+                              "group/company/school/organization name here:",
+                              "You must be connected to Internet to upload highscores!"}));
+}
+
+struct TIdentityCase {
+    const char* Organisation;
+    const char* Shown;
+};
+
+TEST_F(HiScoreTest, ThePlayersIdentityComesFromTheSettings)
+{
+    const TIdentityCase cases[] = {{"", "Unknown"}, {"Chess Club", "Chess Club"}};
+    for (const TIdentityCase& c : cases) {
+        SettingsKey::Write("HiName", "Ann \xE9");
+        SettingsKey::Write("HiEmail", "ann@x.test");
+        SettingsKey::Write("HiOrganisation", c.Organisation);
+        TForm3 form;
+        EXPECT_EQ(form.HiName->text(), QStringLiteral("Ann é"));
+        EXPECT_EQ(form.HiEmail->text().toStdString(), "ann@x.test");
+        EXPECT_EQ(form.Edit1->text().toStdString(), c.Shown);
+    }
+    EXPECT_EQ(SettingsKey::Read("HiOrganisation"), "Chess Club");
+}
+
+TEST_F(HiScoreTest, TheListHolds36LinesInTheirOrder)
+{
+    std::memset(&HighScores(), 0, sizeof(THighScoreTables));
+    Form().ShowTables(4);
+    const std::vector<std::string> lines = Lines(*Form().ListBox1);
+    ASSERT_EQ(lines.size(), 36u);
+    EXPECT_EQ(lines[0], "Highscores");
+    EXPECT_EQ(lines[1], "1,\"\",0,0,\"0000-00-00\"");
+    EXPECT_EQ(lines[20], "20,\"\",0,0,\"0000-00-00\"");
+    EXPECT_EQ(lines[21], "Level 1 Top Scores");
+    EXPECT_EQ(lines[22], "1,\"\",0,0,\"0000-00-00\"");
+    EXPECT_EQ(lines[26], "Level 2 Top Scores");
+    EXPECT_EQ(lines[31], "Level 3 Top Scores");
+    EXPECT_EQ(lines[35], "4,\"\",0,0,\"0000-00-00\"");
+    EXPECT_EQ(Form().ComboBox1->currentText().toStdString(), "4");
+}
+
+TEST_F(HiScoreTest, ARowShowsPositionNameLevelScoreAndDate)
+{
+    std::memset(&HighScores(), 0, sizeof(THighScoreTables));
+    THighScoreEntry& row = HighScores().Level3[1];
+    std::strcpy(row.Name, "Bo \"the\" Ek");
+    row.Level = 12;
+    row.Score = -5;
+    row.Year = 1999;
+    row.Month = 5;
+    row.Day = 3;
+    Form().ShowTables(9);
+    EXPECT_EQ(Lines(*Form().ListBox1)[33], "2,\"Bo \"\"the\"\" Ek\",12,-5,\"1999-05-03\"");
+}
+
+TEST_F(HiScoreTest, AColourCountOutsideTheBoxSelectsNoItem)
+{
+    ReadTables(2);
+    Form().ShowTables(2);
+    EXPECT_EQ(Form().ComboBox1->currentIndex(), -1);
+    EXPECT_EQ(Lines(*Form().ListBox1).size(), 36u);
+}
+
+TEST_F(HiScoreTest, TheLinkOpensTheServersPageOfTheTableShown)
+{
+    std::vector<std::string> opened;
+    SetUrlHook([&opened](const std::string& url) { opened.push_back(url); });
+    ReadTables(7);
+    Form().ShowTables(7);
+    QTest::mouseClick(Form().ViewHighscore, Qt::LeftButton);
+    SetUrlHook({});
+    EXPECT_EQ(opened,
+              std::vector<std::string>{std::string("http://") + BuildSettings::ServerHost + "/cgi-brenmoor/HighScore?7"});
+}
+
+TEST_F(HiScoreTest, ALevelTwoOnlyResultOpensThePanelAndSavesOnlyLevelTwo)
+{
+    WriteFullTables(5, 1000, {500, 400, 300, 200});
+    const std::vector<char> before = ReadBytes("hi5.bkx");
+    Form().CheckHighScore({100, 50, 250, 90}, 3, 5);
+    EXPECT_TRUE(Form().isVisible());
+    EXPECT_TRUE(Form().Panel2->isVisible());
+    EXPECT_EQ(Form().Label4->text().toStdString(),
+              "Highscore achieved! Total: 100\r\nLevel1: 50    Level2: 250    Level3: 90");
+
+    Form().HiName->clear();
+    QTest::keyClicks(Form().HiName, "Cleo");
+    QTest::keyClicks(Form().HiEmail, "cleo@x.test");
+    Save();
+
+    const std::vector<char> after = ReadBytes("hi5.bkx");
+    ASSERT_EQ(after.size(), 13248u);
+    const std::size_t level2 = offsetof(THighScoreTables, Level2);
+    const std::size_t level3 = offsetof(THighScoreTables, Level3);
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + level2, after.begin()));
+    EXPECT_TRUE(std::equal(before.begin() + level3, before.end(), after.begin() + level3));
+    ReadTables(5);
+    EXPECT_EQ(HighScores().Level2[2].Score, 300);
+    EXPECT_EQ(HighScores().Level2[3].Score, 250);
+    EXPECT_EQ(HighScores().Level2[3].Level, 3);
+    EXPECT_EQ(FieldText(HighScores().Level2[3].Name), "Cleo");
+    EXPECT_EQ(FieldText(HighScores().Level2[3].Email), "cleo@x.test");
+    EXPECT_TRUE(Form().Panel2->isHidden());
+    EXPECT_EQ(SettingsKey::Read("HiName"), "Cleo");
+    EXPECT_EQ(SettingsKey::Read("HiEmail"), "cleo@x.test");
+    EXPECT_EQ(Lines(*Form().ListBox1)[30], "4,\"Cleo\",3,250,\"2024-06-09\"");
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(HiScoreTest, AResultBeatingEveryTableEntersAllFour)
+{
+    Form().CheckHighScore({40, 10, 20, 30}, 4, 6);
+    ASSERT_TRUE(Form().Panel2->isVisible());
+    Save();
+    ReadTables(6);
+    EXPECT_EQ(HighScores().Total[0].Score, 40);
+    EXPECT_EQ(HighScores().Level1[0].Score, 10);
+    EXPECT_EQ(HighScores().Level2[0].Score, 20);
+    EXPECT_EQ(HighScores().Level3[0].Score, 30);
+    EXPECT_EQ(HighScores().Level3[0].Level, 4);
+}
+
+TEST_F(HiScoreTest, ANonQualifyingGameLeavesTheWindowHiddenButListsItsColourCount)
+{
+    WriteFullTables(7, 1000, {1000, 1000, 1000, 1000});
+    std::strcpy(HighScores().Total[0].Name, "seven");
+    WriteTables(7);
+    ReadTables(3);
+    Form().ShowTables(3);
+    Form().CheckHighScore({1000, 1000, 1000, 1000}, 2, 7);
+    EXPECT_FALSE(Form().isVisible());
+    EXPECT_TRUE(Form().Panel2->isHidden());
+    EXPECT_EQ(Form().ComboBox1->currentText().toStdString(), "7");
+    EXPECT_EQ(Lines(*Form().ListBox1)[1], "1,\"seven\",3,1000,\"0000-00-00\"");
+}
+
+TEST_F(HiScoreTest, AGameWithNoPointsNeverQualifiesForEmptyTables)
+{
+    Form().CheckHighScore({0, 0, 0, 0}, 1, 3);
+    EXPECT_FALSE(Form().isVisible());
+    Form().CheckHighScore({0, 0, 0, 1}, 1, 3);
+    EXPECT_TRUE(Form().Panel2->isVisible());
+}
+
+TEST_F(HiScoreTest, AnEmptyNameIsSavedAndShownEmpty)
+{
+    Form().CheckHighScore({77, 0, 0, 0}, 1, 4);
+    Form().HiName->clear();
+    Form().HiEmail->clear();
+    Save();
+    EXPECT_EQ(Lines(*Form().ListBox1)[1], "1,\"\",1,77,\"2024-06-09\"");
+    ReadTables(4);
+    EXPECT_EQ(FieldText(HighScores().Total[0].Name), "");
+    EXPECT_EQ(FieldText(HighScores().Total[0].Email), "");
+}
+
+TEST_F(HiScoreTest, AfterASaveTheBoxIsBackOnTheGamesColourCount)
+{
+    WriteFullTables(6, 0, {});
+    std::strcpy(HighScores().Total[0].Name, "six");
+    HighScores().Total[0].Score = 5;
+    WriteTables(6);
+    Form().CheckHighScore({10, 0, 0, 0}, 1, 5);
+    QTest::keyClick(Form().ComboBox1, Qt::Key_Down);
+    ASSERT_EQ(Form().ComboBox1->currentText().toStdString(), "6");
+    EXPECT_EQ(Lines(*Form().ListBox1)[1], "1,\"six\",3,5,\"0000-00-00\"");
+    Form().HiName->setText(QStringLiteral("Eve"));
+    Save();
+    EXPECT_EQ(Form().ComboBox1->currentText().toStdString(), "5");
+    EXPECT_EQ(Lines(*Form().ListBox1)[1], "1,\"Eve\",1,10,\"2024-06-09\"");
+}
+
+TEST_F(HiScoreTest, EscapeInTheNameHidesTheWindowAndThePanelStaysWithItsText)
+{
+    Form().CheckHighScore({10, 0, 0, 0}, 1, 5);
+    Form().HiName->clear();
+    QTest::keyClicks(Form().HiName, "Dag");
+    QTest::keyClick(Form().HiName, Qt::Key_Escape);
+    EXPECT_FALSE(Form().isVisible());
+    Form().show();
+    EXPECT_TRUE(Form().Panel2->isVisible());
+    EXPECT_EQ(Form().HiName->text().toStdString(), "Dag");
+}
+
+TEST_F(HiScoreTest, EscapeAnywhereAndTheCloseButtonHideTheWindow)
+{
+    QWidget* const targets[] = {Form().ComboBox1, Form().ListBox1, Form().Edit1, &Form()};
+    for (QWidget* target : targets) {
+        Form().show();
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_FALSE(Form().isVisible()) << target->objectName().toStdString();
+    }
+    Form().show();
+    QTest::mouseClick(Form().SpeedButton1, Qt::LeftButton);
+    EXPECT_FALSE(Form().isVisible());
+}
+
+TEST_F(HiScoreTest, SyncHighScoresOpensTheSynchronisationPanel)
+{
+    Form().show();
+    QTest::mouseClick(Form().SpeedButton2, Qt::LeftButton);
+    EXPECT_TRUE(Form().Panel3->isVisible());
+    EXPECT_TRUE(Form().Panel2->isHidden());
+}
+
+TEST_F(HiScoreTest, AFailedSaveShowsWhyAndKeepsTheOldFile)
+{
+    WriteFullTables(5, 1000, {1000, 1000, 1000, 1000});
+    HighScores().Total[19].Score = 0;
+    WriteTables(5);
+    const std::vector<char> before = ReadBytes("hi5.bkx");
+    std::filesystem::create_directory("hi5.bkx.tmp");
+    Form().CheckHighScore({10, 0, 0, 0}, 1, 5);
+    Save();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].rfind("Failed to save highscores to hi5.bkx.\nReason: ", 0), 0u) << Messages[0];
+    EXPECT_EQ(ReadBytes("hi5.bkx"), before);
+}
+
+class HiScoreDrawTest : public HiScoreTest {
+protected:
+    HiScoreDrawTest()
+    {
+        std::memset(&HighScores(), 0, sizeof(THighScoreTables));
+        std::strcpy(HighScores().Total[0].Name, "A");
+        HighScores().Total[0].Level = 7;
+        HighScores().Total[0].Score = 1;
+        Form().ShowTables(5);
+        Form().show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Form()));
+    }
+
+    QImage ListPicture() { return Form().ListBox1->viewport()->grab().toImage(); }
+};
+
+TEST_F(HiScoreDrawTest, FieldsStandAtTheHeaderSectionsOffsets)
+{
+    const QImage list = ListPicture();
+    EXPECT_TRUE(HasInk(list, 1, 0, 12));
+    EXPECT_TRUE(HasInk(list, 1, 20, 32));
+    EXPECT_FALSE(HasInk(list, 1, 40, 218));
+    EXPECT_TRUE(HasInk(list, 1, 220, 232));
+    EXPECT_TRUE(HasInk(list, 1, 240, 252));
+    EXPECT_TRUE(HasInk(list, 1, 300, 312));
+}
+
+TEST_F(HiScoreDrawTest, DraggingASectionEdgeMovesTheLaterColumns)
+{
+    HeaderControl* header = Form().HeaderControl1;
+    QWidget* edges = header->viewport();
+    SendMouse(edges, QEvent::MouseButtonPress, {219, 8}, Qt::LeftButton);
+    SendMouse(edges, QEvent::MouseMove, {240, 8}, Qt::LeftButton);
+    SendMouse(edges, QEvent::MouseMove, {269, 8}, Qt::LeftButton);
+    SendMouse(edges, QEvent::MouseButtonRelease, {269, 8}, Qt::NoButton);
+    ASSERT_EQ(header->SectionLeft(2), 270);
+    const QImage list = ListPicture();
+    EXPECT_TRUE(HasInk(list, 1, 20, 32));
+    EXPECT_FALSE(HasInk(list, 1, 40, 268));
+    EXPECT_TRUE(HasInk(list, 1, 270, 282));
+    EXPECT_TRUE(HasInk(list, 1, 350, 362));
+}
+
+TEST_F(HiScoreDrawTest, TheShownListIsRedrawnWhenASectionIsResized)
+{
+    QApplication::processEvents();
+    QWidget* edges = Form().HeaderControl1->viewport();
+    SendMouse(edges, QEvent::MouseButtonPress, {219, 8}, Qt::LeftButton);
+    SendMouse(edges, QEvent::MouseMove, {269, 8}, Qt::LeftButton);
+    SendMouse(edges, QEvent::MouseButtonRelease, {269, 8}, Qt::NoButton);
+    QApplication::processEvents();
+    QWidget* viewport = Form().ListBox1->viewport();
+    const QPoint origin = viewport->mapTo(&Form(), QPoint(0, 0));
+    const QImage shown = Form().screen()->grabWindow(Form().winId()).toImage().copy(QRect(origin, viewport->size()));
+    EXPECT_FALSE(HasInk(shown, 1, 40, 268));
+    EXPECT_TRUE(HasInk(shown, 1, 270, 282));
+}
+
+TEST_F(HiScoreDrawTest, ASelectedLineTakesTheSelectionColours)
+{
+    QListWidget* list = Form().ListBox1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(100, 16 * 2 + 8));
+    const QImage picture = ListPicture();
+    EXPECT_EQ(QColor(picture.pixel(200, 16 * 2 + 8)), list->palette().color(QPalette::Highlight));
+    EXPECT_EQ(QColor(picture.pixel(200, 16 * 3 + 8)), list->palette().color(QPalette::Base));
+}
+
+TEST_F(HiScoreDrawTest, HeadingsAreBoldRowsPlain)
+{
+    std::strcpy(HighScores().Total[0].Name, "Highscores");
+    Form().ShowTables(5);
+    QApplication::processEvents();
+    const QImage picture = ListPicture();
+    const QRgb background = picture.pixel(picture.width() - 30, 16 * 3 + 8);
+    auto inkOf = [&](int line, int left) {
+        int ink = 0;
+        for (int y = line * 16; y < line * 16 + 16; ++y)
+            for (int x = left; x < left + 150; ++x)
+                ink += picture.pixel(x, y) != background;
+        return ink;
+    };
+    EXPECT_GT(inkOf(1, 20), 0);
+    EXPECT_GT(inkOf(0, 0), inkOf(1, 20));
+}
+
+}
