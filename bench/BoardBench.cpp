@@ -12,6 +12,7 @@ public:
     void DrawImage(const IImageList&, int, int, int) override {}
     void FillRect(const TRect&, TColor) override {}
     void Flush() override {}
+    void Pause(int) override {}
 };
 
 class CellSize : public IImageList {

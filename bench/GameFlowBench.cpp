@@ -1,5 +1,6 @@
 #include "BenchFolder.h"
 #include "mainwindow/newMain.h"
+#include "platform/Services.h"
 #include "platform/WavePlayer.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ public:
         QApplication::processEvents();
     }
     TBenchFolder Folder;
-    TForm4 Window;
+    TForm4 Window{SystemServices()};
 };
 
 // A full repaint of the main window with the default skin.

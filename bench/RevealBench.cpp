@@ -2,7 +2,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/ImageList.h"
-#include "rules/Sleep.h"
+#include "platform/Services.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -25,7 +25,7 @@ constexpr int WindowWidth = 536, WindowHeight = 348, Cell = 24, ColourCount = 5;
 
 class BoardWindow : public QWidget {
 public:
-    BoardWindow() : canvas(this)
+    explicit BoardWindow(const TServices& services) : canvas(this, services)
     {
         setFixedSize(WindowWidth, WindowHeight);
         canvas.SetSize(WindowWidth, WindowHeight);
@@ -61,13 +61,15 @@ QImage BrickStrip()
 }
 
 struct TBoardScene {
-    TBoardScene() : field(FieldPicture()), bricks(Cell, Cell)
+    TBoardScene() : window(services), field(FieldPicture()), bricks(Cell, Cell)
     {
         bricks.AddMasked(Bitmap(BrickStrip()), 0xFF00FF);
         board.SetGraphics(&field, &bricks, 28, 6, 0, 0);
         std::srand(1);
         board.Fill(ColourCount);
     }
+    // The system's services, whose pause a benchmark may swap.
+    TServices services = SystemServices();
     BoardWindow window;
     Bitmap field;
     ImageList bricks;
@@ -77,9 +79,9 @@ struct TBoardScene {
 double PauseSum(TBoardScene& scene, int reveal)
 {
     std::vector<int> pauses;
-    SetSleepHook([&pauses](int milliseconds) { pauses.push_back(milliseconds); });
+    scene.services.Pause = [&pauses](int milliseconds) { pauses.push_back(milliseconds); };
     scene.board.DrawLevelStart(scene.window.canvas, reveal);
-    SetSleepHook({});
+    scene.services.Pause = SystemServices().Pause;
     return std::accumulate(pauses.begin(), pauses.end(), 0.0);
 }
 
@@ -108,10 +110,9 @@ BENCHMARK(Reveal)->DenseRange(0, TBoard::RevealCount - 1)->Iterations(5)->UseRea
 void RevealDrawing(benchmark::State& state)
 {
     TBoardScene scene;
-    SetSleepHook([](int) {});
+    scene.services.Pause = [](int) {};
     for (auto _ : state)
         scene.board.DrawLevelStart(scene.window.canvas, static_cast<int>(state.range(0)));
-    SetSleepHook({});
 }
 BENCHMARK(RevealDrawing)->DenseRange(0, TBoard::RevealCount - 1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

@@ -1,4 +1,5 @@
 #include "mainwindow/newMain.h"
+#include "platform/Services.h"
 #include "BenchFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -31,7 +32,7 @@ void LoadDefaultSkin(benchmark::State& state)
         return;
     }
     const TSkinBench bench;
-    TForm4 window;
+    TForm4 window(SystemServices());
     for (auto _ : state) {
         state.PauseTiming();
         window.LoadSkin("other", false);

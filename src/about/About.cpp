@@ -62,7 +62,7 @@ Bitmap FitIcon(const Bitmap& icon)
 
 }
 
-TForm2::TForm2(QWidget* parent)
+TForm2::TForm2(const TServices& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint),
       FUi(std::make_unique<Ui::TForm2>())
@@ -77,6 +77,8 @@ TForm2::TForm2(QWidget* parent)
     EmptyImage = FUi->EmptyImage;
     SpeedButton1 = FUi->SpeedButton1;
 
+    for (UrlLink* link : {ProUrlLabel1, ProUrlLabel2, ProUrlLabel3})
+        link->SetServices(services);
     ProUrlLabel1->SetUrl(BuildSettings::AuthorUrl);
     ProUrlLabel2->SetUrl(BuildSettings::AuthorUrl);
     ProUrlLabel3->SetUrl(BuildSettings::HomepageUrl);

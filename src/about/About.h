@@ -16,6 +16,7 @@ class QListWidget;
 class QPainter;
 class QToolButton;
 class UrlLink;
+struct TServices;
 
 // The About box: what the game is, who made it, and the skin chooser. Typing
 // the hidden code while it is active opens the mini-game.
@@ -27,7 +28,7 @@ public:
     static constexpr int IconHeight = 16;
     static constexpr int ItemHeight = 18;
 
-    explicit TForm2(QWidget* parent = nullptr);
+    explicit TForm2(const TServices& services, QWidget* parent = nullptr);
     ~TForm2() override;
 
     QLabel* Image1;

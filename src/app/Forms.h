@@ -7,6 +7,7 @@ class TForm2;
 class TForm3;
 class TNote;
 class THiddenForm;
+struct TServices;
 
 // The program's windows, created once at start-up in this order and kept until
 // the end. The main window is the main form: closing it ends the program.
@@ -22,7 +23,7 @@ struct TForms {
     std::unique_ptr<THiddenForm> HiddenForm;
 };
 
-TForms CreateForms();
+TForms CreateForms(const TServices& services);
 
 // The windows that exist so far, for the windows that call each other.
 // Each pointer is null until its window has been created.

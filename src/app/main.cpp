@@ -1,6 +1,7 @@
 #include "app/Forms.h"
 #include "platform/Application.h"
 #include "platform/ErrorReport.h"
+#include "platform/Services.h"
 #include "rules/Exception.h"
 
 #include <QApplication>
@@ -28,10 +29,10 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     try {
         Application::SetTitle("Blokkari");
-        const TForms forms = CreateForms();
+        const TForms forms = CreateForms(SystemServices());
         Application::Run();
     } catch (const Exception& error) {
-        Application::ShowException(error);
+        Application::ShowException(SystemServices(), error);
     }
     return 0;
 }

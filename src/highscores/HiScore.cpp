@@ -5,6 +5,7 @@
 #include "highscores/Registry.h"
 #include "platform/AnsiText.h"
 #include "platform/Application.h"
+#include "platform/Services.h"
 #include "platform/SettingsKey.h"
 #include "platform/UrlLink.h"
 #include "ui_HiScore.h"
@@ -14,7 +15,7 @@
 #include <QScreen>
 #include <string>
 
-TForm3::TForm3() : FUi(std::make_unique<Ui::TForm3>())
+TForm3::TForm3(const TServices& services) : FServices(services), FUi(std::make_unique<Ui::TForm3>())
 {
     FUi->setupUi(this);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -55,6 +56,7 @@ void TForm3::BindComponents()
     ViewHighscore = FUi->ViewHighscore;
     Label5 = FUi->Label5;
     SpeedButton1 = FUi->SpeedButton1;
+    ViewHighscore->SetServices(FServices);
 }
 
 void TForm3::ConnectHandlers()
@@ -87,11 +89,16 @@ bool TForm3::Qualifies(std::span<const THighScoreEntry> table, int score) const
     return EntrySlot(table, score) >= 0;
 }
 
+void TForm3::ReadTables(int colourCount)
+{
+    ::ReadTables(FTables, colourCount);
+}
+
 void TForm3::CheckHighScore(const TGameResult& result, int level, int colourCount)
 {
     ReadTables(colourCount);
     ShowTables(colourCount);
-    const THighScoreTables& tables = HighScores();
+    const THighScoreTables& tables = FTables;
     if (!Qualifies(tables.Total, result.Total) && !Qualifies(tables.Level1, result.Level1) &&
         !Qualifies(tables.Level2, result.Level2) && !Qualifies(tables.Level3, result.Level3))
         return;
@@ -123,10 +130,10 @@ void TForm3::SaveClick()
 {
     WriteSetting("HiName", ToAnsi(HiName->text()));
     WriteSetting("HiEmail", ToAnsi(HiEmail->text()));
-    SaveEntry(HighScores().Total, FPendingResult.Total);
-    SaveEntry(HighScores().Level1, FPendingResult.Level1);
-    SaveEntry(HighScores().Level2, FPendingResult.Level2);
-    SaveEntry(HighScores().Level3, FPendingResult.Level3);
+    SaveEntry(FTables.Total, FPendingResult.Total);
+    SaveEntry(FTables.Level1, FPendingResult.Level1);
+    SaveEntry(FTables.Level2, FPendingResult.Level2);
+    SaveEntry(FTables.Level3, FPendingResult.Level3);
     ShowTables(FPendingColourCount);
     Panel2->hide();
 }
@@ -135,10 +142,10 @@ void TForm3::SaveClick()
 // as it stands; a failed write is shown and the other tables still get their turn.
 void TForm3::SaveEntry(std::span<THighScoreEntry> table, int score)
 {
-    Application::HandleExceptions([&] {
+    Application::HandleExceptions(FServices, [&] {
         ReadTables(FPendingColourCount);
-        InsertEntry(table, score, FPendingLevel, FPendingColourCount, ToAnsi(HiName->text()),
-                    ToAnsi(HiEmail->text()));
+        InsertEntry(FTables, table, score, FPendingLevel, FPendingColourCount, ToAnsi(HiName->text()),
+                    ToAnsi(HiEmail->text()), FServices.Now());
     });
 }
 

@@ -21,18 +21,21 @@ class QStyleOptionViewItem;
 class QToolButton;
 class HeaderControl;
 class UrlLink;
+struct TServices;
 
 // The high-score window: the four tables of one colour count in one list, the
 // entry panel for a qualifying game and the synchronisation panel.
 class TForm3 : public QWidget {
     Q_OBJECT
 public:
-    TForm3();
+    explicit TForm3(const TServices& services);
     ~TForm3() override;
 
     // The game-over hand-off: shows the tables of the colour count and, when
     // the result beats a row of any table, opens the entry panel for it.
     void CheckHighScore(const TGameResult& result, int level, int colourCount);
+    // Reads the tables of the colour count from its file.
+    void ReadTables(int colourCount);
     // Lists the tables just read with ReadTables for the colour count.
     void ShowTables(int colourCount);
 
@@ -81,7 +84,10 @@ private:
     void Button2Click();
     bool FormKeyPress(const QKeyEvent& key);
 
+    const TServices& FServices;
     std::unique_ptr<Ui::TForm3> FUi;
+    // The one in-memory copy: the tables of whichever colour count was read last.
+    THighScoreTables FTables{};
     TGameResult FPendingResult;
     int FPendingLevel = 0;
     int FPendingColourCount = 0;

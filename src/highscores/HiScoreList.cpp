@@ -72,7 +72,7 @@ void TForm3::ShowTables(int colourCount)
     ComboBox1->setCurrentIndex(colourCount >= 3 && colourCount <= 10 ? colourCount - 3 : -1);
     ViewHighscore->SetUrl(HighScoreServerPrefix() + std::to_string(colourCount));
     ListBox1->clear();
-    const THighScoreTables& tables = HighScores();
+    const THighScoreTables& tables = FTables;
     ListBox1->addItem(QStringLiteral("Highscores"));
     AddRows(tables.Total);
     ListBox1->addItem(QStringLiteral("Level 1 Top Scores"));

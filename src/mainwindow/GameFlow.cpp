@@ -2,12 +2,11 @@
 
 #include "app/Forms.h"
 #include "highscores/HiScore.h"
-#include "rules/HighScoreTables.h"
 #include "rules/TGameResult.h"
 #include "mainwindow/Mess.h"
 #include "platform/Application.h"
 #include "rules/Exception.h"
-#include "platform/MessageBox.h"
+#include "platform/Services.h"
 #include "platform/WavePlayer.h"
 #include "about/About.h"
 #include "skins/SkinSections.h"
@@ -159,7 +158,7 @@ void TForm4::ShowAbout()
 void TForm4::ShowHighScores()
 {
     Forms().Form3->show();
-    ReadTables(FColourCount);
+    Forms().Form3->ReadTables(FColourCount);
     Forms().Form3->ShowTables(FColourCount);
     Forms().Form3->activateWindow();
 }
@@ -222,6 +221,6 @@ void TForm4::ShowNote(const std::string& message, bool gameOver)
         Forms().Note->SetPicture(LoadSkinBitmap(FSkinFolder + "\\" + picture, FBaseSkinFolder));
         Forms().Note->ShowNote();
     } catch (const Exception&) {
-        ShowMessage(message);
+        FServices.ShowMessage(message);
     }
 }

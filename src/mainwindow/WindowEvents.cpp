@@ -13,26 +13,26 @@
 bool TForm4::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
-        Application::HandleExceptions([this] { FormActivate(); });
+        Application::HandleExceptions(FServices, [this] { FormActivate(); });
     return QWidget::event(event);
 }
 
 void TForm4::keyPressEvent(QKeyEvent* event)
 {
     for (const char key : TypedCharacters(*event))
-        Application::HandleExceptions([this, key] { FormKeyPress(key); });
+        Application::HandleExceptions(FServices, [this, key] { FormKeyPress(key); });
 }
 
 void TForm4::mousePressEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
-    Application::HandleExceptions([this, point] { FormMouseDown(point.x(), point.y()); });
+    Application::HandleExceptions(FServices, [this, point] { FormMouseDown(point.x(), point.y()); });
 }
 
 void TForm4::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
-    Application::HandleExceptions([this, point] { FormMouseUp(point.x(), point.y()); });
+    Application::HandleExceptions(FServices, [this, point] { FormMouseUp(point.x(), point.y()); });
 }
 
 void TForm4::mouseMoveEvent(QMouseEvent* event)

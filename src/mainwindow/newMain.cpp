@@ -12,8 +12,9 @@
 #include <cstdlib>
 #include <ctime>
 
-TForm4::TForm4(QWidget* parent)
-    : QWidget(parent, Qt::FramelessWindowHint), FUi(std::make_unique<Ui::TForm4>()), FCanvas(this)
+TForm4::TForm4(const TServices& services, QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint), FServices(services), FUi(std::make_unique<Ui::TForm4>()),
+      FCanvas(this, services)
 {
     FUi->setupUi(this);
     Score = FUi->Score;

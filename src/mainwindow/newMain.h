@@ -19,6 +19,7 @@ namespace Ui {
 class TForm4;
 }
 class QLabel;
+struct TServices;
 struct TSkinLoad;
 
 // The borderless main window: the skin, the board and the game flow.
@@ -28,7 +29,7 @@ class TForm4 : public QWidget, private TSkinState {
 public:
     using TSkinState::MaxExtraImages;
 
-    explicit TForm4(QWidget* parent = nullptr);
+    explicit TForm4(const TServices& services, QWidget* parent = nullptr);
     ~TForm4() override;
 
     QLabel* Score;
@@ -90,6 +91,7 @@ private:
     void ShowHighScores();
     void Quit();
 
+    const TServices& FServices;
     std::unique_ptr<Ui::TForm4> FUi;
     Canvas FCanvas;
 

@@ -1,13 +1,13 @@
 #include "minigame/HiddenForm.h"
 
 #include "minigame/PaintBox.h"
-#include "platform/MessageBox.h"
+#include "platform/Services.h"
 #include "ui_HiddenForm.h"
 
 #include <string>
 
-THiddenForm::THiddenForm(QWidget* parent)
-    : QWidget(parent, Qt::Window), FUi(std::make_unique<Ui::THiddenForm>())
+THiddenForm::THiddenForm(const TServices& services, QWidget* parent)
+    : QWidget(parent, Qt::Window), FServices(services), FUi(std::make_unique<Ui::THiddenForm>())
 {
     FUi->setupUi(this);
     PaintBox1 = FUi->PaintBox1;
@@ -52,7 +52,7 @@ void THiddenForm::NextLevel()
 {
     FBoard.Fill(3);
     FBoard.Draw(*PaintBox1);
-    ShowMessage("Next Level!");
+    FServices.ShowMessage("Next Level!");
     ++FLevel;
     Level->setText(QString::number(FLevel));
 }
@@ -60,7 +60,7 @@ void THiddenForm::NextLevel()
 // The old field stays on screen until the message is closed.
 void THiddenForm::GameOver()
 {
-    ShowMessage("Game Over! Score: " + std::to_string(FBoard.Score()));
+    FServices.ShowMessage("Game Over! Score: " + std::to_string(FBoard.Score()));
     FBoard.Fill(3);
     FBoard.Draw(*PaintBox1);
     FBoard.ResetScore();

@@ -11,13 +11,14 @@ class THiddenForm;
 }
 class QLabel;
 class TPaintBox;
+struct TServices;
 
 // The hidden mini-game's window, reached only through the About box's code.
 class THiddenForm : public QWidget {
     Q_OBJECT
 
 public:
-    explicit THiddenForm(QWidget* parent = nullptr);
+    explicit THiddenForm(const TServices& services, QWidget* parent = nullptr);
     ~THiddenForm() override;
 
     TPaintBox* PaintBox1;
@@ -36,6 +37,7 @@ private:
     void NextLevel();
     void GameOver();
 
+    const TServices& FServices;
     std::unique_ptr<Ui::THiddenForm> FUi;
     TMiniBoard FBoard;
     std::int32_t FLevel = 1;

@@ -1,7 +1,7 @@
 #include "platform/Application.h"
 
 #include "platform/AnsiText.h"
-#include "platform/MessageBox.h"
+#include "platform/Services.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -14,20 +14,20 @@ void SetTitle(const std::string& title)
     QApplication::setApplicationDisplayName(FromAnsi(title));
 }
 
-void ShowException(const Exception& error)
+void ShowException(const TServices& services, const Exception& error)
 {
-    ShowMessage(error.Message());
+    services.ShowMessage(error.Message());
 }
 
-void HandleExceptions(const std::function<void()>& handler)
+void HandleExceptions(const TServices& services, const std::function<void()>& handler)
 {
     try {
         handler();
     } catch (const Exception& error) {
-        ShowException(error);
+        ShowException(services, error);
     } catch (const std::exception& error) {
         // Not the library's, but no exception may cross the toolkit's event loop.
-        ShowMessage(error.what());
+        services.ShowMessage(error.what());
     }
 }
 

@@ -5,14 +5,16 @@
 #include <functional>
 #include <string>
 
+struct TServices;
+
 // The application object: title, exception display, minimise, message loop.
 namespace Application {
 void SetTitle(const std::string& title);
 // The standard exception display: a modal box with the exception's message.
-void ShowException(const Exception& error);
+void ShowException(const TServices& services, const Exception& error);
 // Runs an event handler; an exception that escapes it is shown by the
 // exception display, and the program goes on with the state reached so far.
-void HandleExceptions(const std::function<void()>& handler);
+void HandleExceptions(const TServices& services, const std::function<void()>& handler);
 void Minimize();
 int Run();
 }

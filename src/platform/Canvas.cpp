@@ -1,12 +1,13 @@
 #include "platform/Canvas.h"
 
 #include "platform/Colour.h"
+#include "platform/Services.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 
-Canvas::Canvas(QWidget* window) : FWindow(window) {}
+Canvas::Canvas(QWidget* window, const TServices& services) : FWindow(window), FServices(services) {}
 
 void Canvas::SetSize(int width, int height)
 {
@@ -62,6 +63,13 @@ void Canvas::Flush()
     if (FWindow->isVisible())
         FWindow->repaint(FChanged);
     FChanged = QRegion();
+}
+
+// What was drawn is on the screen before the wait begins.
+void Canvas::Pause(int milliseconds)
+{
+    Flush();
+    FServices.Pause(milliseconds);
 }
 
 void Canvas::PaintEvent(QPaintEvent* event) const

@@ -9,13 +9,15 @@
 
 class QPaintEvent;
 class QWidget;
+struct TServices;
 
 // A window's drawing surface outside its paint event: a backing image of the
 // client size. Flush shows what changed at once; the window's paint event only
 // shows the backing image (PaintEvent).
 class Canvas : public ICanvas {
 public:
-    explicit Canvas(QWidget* window);
+    // Pauses go to the services' wait.
+    Canvas(QWidget* window, const TServices& services);
 
     // A new size keeps what fits of the old picture; new parts are black.
     void SetSize(int width, int height);
@@ -24,6 +26,7 @@ public:
     void DrawImage(const IImageList& images, int index, int x, int y) override;
     void FillRect(const TRect& rect, TColor colour) override;
     void Flush() override;
+    void Pause(int milliseconds) override;
 
     void DrawBitmap(int x, int y, const Bitmap& bitmap);
 
@@ -34,6 +37,7 @@ private:
     void Changed(const QRect& rect);
 
     QWidget* FWindow;
+    const TServices& FServices;
     QImage FImage;
     QRegion FChanged;
 };

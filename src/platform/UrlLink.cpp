@@ -1,10 +1,10 @@
 #include "platform/UrlLink.h"
 
-#include "platform/UrlOpener.h"
+#include "platform/Services.h"
 
 #include <QMouseEvent>
 
-UrlLink::UrlLink(QWidget* parent) : QLabel(parent)
+UrlLink::UrlLink(QWidget* parent) : QLabel(parent), FServices(&SystemServices())
 {
     setCursor(Qt::PointingHandCursor);
 }
@@ -13,5 +13,5 @@ void UrlLink::mouseReleaseEvent(QMouseEvent* event)
 {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !FUrl.empty())
-        OpenUrl(FUrl);
+        FServices->OpenUrl(FUrl);
 }

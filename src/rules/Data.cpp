@@ -4,16 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
-#include <utility>
 
 namespace {
-
-std::function<TLocalTime()>& ClockHook()
-{
-    static std::function<TLocalTime()> hook;
-    return hook;
-}
 
 // Copies at most limit characters and a terminator; the rest of the field stays.
 template <std::size_t N>
@@ -25,9 +17,8 @@ void StoreText(char (&field)[N], const std::string& text, std::size_t limit)
 }
 
 void FillEntry(THighScoreEntry& entry, int score, int level, int colourCount, const std::string& name,
-               const std::string& email)
+               const std::string& email, const TLocalTime& now)
 {
-    const TLocalTime now = LocalTimeNow();
     StoreText(entry.Name, name, 89);
     entry.Score = score;
     entry.Level = level;
@@ -46,20 +37,6 @@ void FillEntry(THighScoreEntry& entry, int score, int level, int colourCount, co
 
 }
 
-TLocalTime LocalTimeNow()
-{
-    if (ClockHook())
-        return ClockHook()();
-    const std::time_t now = std::time(nullptr);
-    const std::tm local = *std::localtime(&now);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
-}
-
-void SetClockHook(std::function<TLocalTime()> hook)
-{
-    ClockHook() = std::move(hook);
-}
-
 int EntrySlot(std::span<const THighScoreEntry> table, int score)
 {
     const auto slot = std::find_if(table.begin(), table.end(),
@@ -67,13 +44,13 @@ int EntrySlot(std::span<const THighScoreEntry> table, int score)
     return slot == table.end() ? -1 : static_cast<int>(slot - table.begin());
 }
 
-void InsertEntry(std::span<THighScoreEntry> table, int score, int level, int colourCount,
-                 const std::string& name, const std::string& email)
+void InsertEntry(THighScoreTables& tables, std::span<THighScoreEntry> table, int score, int level,
+                 int colourCount, const std::string& name, const std::string& email, const TLocalTime& now)
 {
     const int slot = EntrySlot(table, score);
     if (slot < 0)
         return;
     std::move_backward(table.begin() + slot, table.end() - 1, table.end());
-    FillEntry(table[static_cast<std::size_t>(slot)], score, level, colourCount, name, email);
-    WriteTables(colourCount);
+    FillEntry(table[static_cast<std::size_t>(slot)], score, level, colourCount, name, email, now);
+    WriteTables(tables, colourCount);
 }

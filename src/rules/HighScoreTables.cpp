@@ -22,27 +22,20 @@ std::string LastSystemError()
 
 }
 
-THighScoreTables& HighScores()
-{
-    static THighScoreTables tables{};
-    return tables;
-}
-
 std::string TableFileName(int colourCount)
 {
     return "hi" + std::to_string(colourCount) + ".bkx";
 }
 
-void ReadTables(int colourCount)
+void ReadTables(THighScoreTables& tables, int colourCount)
 {
-    THighScoreTables& tables = HighScores();
     std::memset(&tables, 0, sizeof tables);
     std::ifstream file(TableFileName(colourCount), std::ios::binary);
     if (file)
         file.read(reinterpret_cast<char*>(&tables), sizeof tables);
 }
 
-void WriteTables(int colourCount)
+void WriteTables(const THighScoreTables& tables, int colourCount)
 {
     const std::filesystem::path target = TableFileName(colourCount);
     const std::filesystem::path temporary = TableFileName(colourCount) + ".tmp";
@@ -50,7 +43,7 @@ void WriteTables(int colourCount)
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     if (!file.is_open())
         WriteFailed(colourCount, LastSystemError());
-    file.write(reinterpret_cast<const char*>(&HighScores()), sizeof(THighScoreTables));
+    file.write(reinterpret_cast<const char*>(&tables), sizeof tables);
     file.close();
     std::error_code error;
     if (!file) {

@@ -64,17 +64,14 @@ std::string FieldText(const char (&field)[N])
     return std::string(field, length);
 }
 
-// The one in-memory copy: the tables of whichever colour count was read last.
-THighScoreTables& HighScores();
-
 // "hi%d.bkx" in the current directory.
 std::string TableFileName(int colourCount);
 
 // A file that cannot be opened reads as four empty tables; a short one fills
 // the record from the start, the rest empty; a long one gives its first bytes.
-void ReadTables(int colourCount);
+void ReadTables(THighScoreTables& tables, int colourCount);
 
-// Replaces the file with the record. The bytes go to a temporary file beside
+// Replaces the file of the colour count with the record. The bytes go to a temporary file beside
 // it that is then renamed over it, so a failed write leaves the old file whole;
 // the failure raises Exception with the reason.
-void WriteTables(int colourCount);
+void WriteTables(const THighScoreTables& tables, int colourCount);

@@ -68,7 +68,6 @@ private:
     void DrawDiagonal(ICanvas& canvas, int step);
     void DrawRow(ICanvas& canvas, int row, int fieldRow);
     void DrawField(ICanvas& canvas);
-    void Pause(ICanvas& canvas, int milliseconds);
 
     const IBitmap* FFieldBitmap = nullptr;
     const IImageList* FImages = nullptr;

@@ -1,7 +1,5 @@
 #include "rules/TBoard.h"
 
-#include "rules/Sleep.h"
-
 #include <cstdlib>
 
 void TBoard::DrawLevelStart(ICanvas& canvas)
@@ -43,7 +41,7 @@ void TBoard::RevealColumns(ICanvas& canvas)
     for (int column = 0; column < FieldColumns; ++column) {
         for (int row = 0; row < FieldRows; ++row)
             DrawCell(canvas, column, row);
-        Pause(canvas, 10);
+        canvas.Pause(10);
     }
 }
 
@@ -52,7 +50,7 @@ void TBoard::RevealRows(ICanvas& canvas, bool topDown)
     for (int step = 0; step < FieldRows; ++step) {
         const int row = topDown ? step : FieldRows - 1 - step;
         DrawRow(canvas, row, row);
-        Pause(canvas, 15);
+        canvas.Pause(15);
     }
 }
 
@@ -62,7 +60,7 @@ void TBoard::RevealDiagonals(ICanvas& canvas, bool fromTopRight)
     const int last = fromTopRight ? 34 : 33;
     for (int step = 0; step <= last; ++step) {
         DrawDiagonal(canvas, fromTopRight ? last - step : step);
-        Pause(canvas, 10);
+        canvas.Pause(10);
     }
 }
 
@@ -95,7 +93,7 @@ void TBoard::RevealSpiral(ICanvas& canvas)
             else
                 minY = ++y;
         }
-        Pause(canvas, 8);
+        canvas.Pause(8);
     }
 }
 
@@ -106,9 +104,9 @@ void TBoard::RevealColours(ICanvas& canvas)
             for (int row = 0; row < FieldRows; ++row)
                 if (FCell(column, row) == colour)
                     DrawCell(canvas, column, row);
-            Pause(canvas, 2);
+            canvas.Pause(2);
         }
-        Pause(canvas, 100);
+        canvas.Pause(100);
     }
 }
 
@@ -119,7 +117,7 @@ void TBoard::RevealFronts(ICanvas& canvas)
     for (int step = 0; step <= 17; ++step) {
         DrawDiagonal(canvas, step);
         DrawDiagonal(canvas, 34 - step);
-        Pause(canvas, 15);
+        canvas.Pause(15);
     }
 }
 
@@ -130,7 +128,7 @@ void TBoard::RevealRollingStrip(ICanvas& canvas)
     for (int step = 0; step <= FieldRows; ++step) {
         for (int line = 0; line < step; ++line)
             DrawRow(canvas, line, (28 - line - step) % (FieldRows + 1));
-        Pause(canvas, 30);
+        canvas.Pause(30);
     }
     DrawField(canvas);
 }
@@ -158,11 +156,4 @@ void TBoard::DrawRow(ICanvas& canvas, int row, int fieldRow)
 {
     for (int column = 0; column < FieldColumns; ++column)
         DrawBrick(canvas, column, row, fieldRow);
-}
-
-// What was drawn is on the screen before the wait begins.
-void TBoard::Pause(ICanvas& canvas, int milliseconds)
-{
-    canvas.Flush();
-    Sleep(milliseconds);
 }

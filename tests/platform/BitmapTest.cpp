@@ -3,6 +3,7 @@
 #include "platform/Colour.h"
 #include "rules/Exception.h"
 #include "platform/ImageList.h"
+#include "platform/Services.h"
 #include "support/Fixtures.h"
 #include "support/TempFolder.h"
 
@@ -239,7 +240,7 @@ TEST(ColourTest, ColourValuesAndSystemColours)
 // Keeps the regions its paint events were asked to show.
 class CanvasWindow : public QWidget {
 public:
-    Canvas canvas{this};
+    Canvas canvas{this, SystemServices()};
     QRegion Painted;
 
 protected:

@@ -2,7 +2,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/ImageList.h"
-#include "rules/Sleep.h"
+#include "platform/Services.h"
 #include "support/Fixtures.h"
 #include "support/TempFolder.h"
 
@@ -53,7 +53,7 @@ public:
 // A visible window that keeps what its paint events put on the screen.
 class ScreenWindow : public QWidget {
 public:
-    ScreenWindow() : canvas(this), Screen(WindowWidth, WindowHeight, QImage::Format_RGB32)
+    explicit ScreenWindow(const TServices& services) : canvas(this, services), Screen(WindowWidth, WindowHeight, QImage::Format_RGB32)
     {
         setFixedSize(WindowWidth, WindowHeight);
         canvas.SetSize(WindowWidth, WindowHeight);
@@ -96,14 +96,13 @@ protected:
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         board.SetGraphics(&field, &bricks, OriginX, OriginY, BitmapX, BitmapY);
-        SetSleepHook([this](int milliseconds) {
+        services.Pause = [this](int milliseconds) {
             pauses.push_back(milliseconds);
             frames.push_back(window.Screen.copy());
             if (window.Screen != window.canvas.Image())
                 ++pausesBeforeFlush;
-        });
+        };
     }
-    ~TBoardDrawTest() override { SetSleepHook({}); }
 
     void FillMarker() { window.canvas.FillRect({0, 0, WindowWidth, WindowHeight}, MarkerColour); }
 
@@ -186,7 +185,8 @@ protected:
     const TempCurrentFolder folder;
     const Bitmap field = LoadField(130, 80);
     const ImageList bricks = LoadBricks();
-    ScreenWindow window;
+    TServices services = SystemServices();
+    ScreenWindow window{services};
     TBoard board;
     std::vector<int> pauses;
     std::vector<QImage> frames;
@@ -561,9 +561,9 @@ TEST_F(TBoardDrawTest, ARevealNumberOutOfRangeDrawsTheFieldAtOnce)
     EXPECT_TRUE(pauses.empty());
 }
 
-TEST_F(TBoardDrawTest, WithoutAHookTheRevealReallyWaits)
+TEST_F(TBoardDrawTest, WithTheSystemsPauseTheRevealReallyWaits)
 {
-    SetSleepHook({});
+    services.Pause = SystemServices().Pause;
     std::srand(8);
     board.Fill(3);
     const auto start = std::chrono::steady_clock::now();

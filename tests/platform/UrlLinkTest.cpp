@@ -1,5 +1,5 @@
 #include "platform/UrlLink.h"
-#include "platform/UrlOpener.h"
+#include "support/TestServices.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -12,14 +12,13 @@ class UrlLinkTest : public testing::Test {
 protected:
     UrlLinkTest()
     {
-        SetUrlHook([this](const std::string& url) { Opened.push_back(url); });
+        Link.SetServices(Services);
         Link.resize(40, 20);
         Link.SetUrl("http://host.test/page?5");
     }
-    ~UrlLinkTest() override { SetUrlHook({}); }
-
+    TTestServices Services;
     UrlLink Link;
-    std::vector<std::string> Opened;
+    const std::vector<std::string>& Opened = Services.OpenedUrls;
 };
 
 TEST_F(UrlLinkTest, AClickOpensItsUrl)

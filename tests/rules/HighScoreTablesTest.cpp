@@ -32,20 +32,18 @@ std::vector<char> ReadBytes(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::vector<char> RecordBytes()
-{
-    const char* first = reinterpret_cast<const char*>(&HighScores());
-    return {first, first + sizeof(THighScoreTables)};
-}
-
-void Scribble()
-{
-    std::memset(&HighScores(), 0xAB, sizeof(THighScoreTables));
-}
-
 class HighScoreTablesTest : public testing::Test {
 protected:
+    std::vector<char> RecordBytes() const
+    {
+        const char* first = reinterpret_cast<const char*>(&Tables);
+        return {first, first + sizeof(THighScoreTables)};
+    }
+
+    void Scribble() { std::memset(&Tables, 0xAB, sizeof(THighScoreTables)); }
+
     TempCurrentFolder Folder;
+    THighScoreTables Tables{};
 };
 
 TEST_F(HighScoreTablesTest, FileNamesFollowTheColourCount)
@@ -57,7 +55,7 @@ TEST_F(HighScoreTablesTest, FileNamesFollowTheColourCount)
 TEST_F(HighScoreTablesTest, AMissingFileReadsAsEmptyTables)
 {
     Scribble();
-    ReadTables(5);
+    ReadTables(Tables, 5);
     EXPECT_EQ(RecordBytes(), std::vector<char>(sizeof(THighScoreTables), 0));
 }
 
@@ -66,7 +64,7 @@ TEST_F(HighScoreTablesTest, AShortFileFillsTheStartAndLeavesTheRestEmpty)
     const std::vector<char> bytes = Pattern(1000);
     WriteBytes("hi6.bkx", bytes);
     Scribble();
-    ReadTables(6);
+    ReadTables(Tables, 6);
     std::vector<char> expected = bytes;
     expected.resize(sizeof(THighScoreTables), 0);
     EXPECT_EQ(RecordBytes(), expected);
@@ -76,18 +74,18 @@ TEST_F(HighScoreTablesTest, ALongFileGivesItsFirstBytesAndIsCutByTheNextWrite)
 {
     const std::vector<char> bytes = Pattern(sizeof(THighScoreTables) + 77);
     WriteBytes("hi7.bkx", bytes);
-    ReadTables(7);
+    ReadTables(Tables, 7);
     const std::vector<char> head(bytes.begin(), bytes.begin() + sizeof(THighScoreTables));
     EXPECT_EQ(RecordBytes(), head);
-    WriteTables(7);
+    WriteTables(Tables, 7);
     EXPECT_EQ(ReadBytes("hi7.bkx"), head);
 }
 
 TEST_F(HighScoreTablesTest, TheFileIsExactlyTheRecordReservedBytesIncluded)
 {
     Scribble();
-    HighScores().Total[0].Score = 0x01020304;
-    WriteTables(4);
+    Tables.Total[0].Score = 0x01020304;
+    WriteTables(Tables, 4);
     const std::vector<char> file = ReadBytes("hi4.bkx");
     ASSERT_EQ(file.size(), 13248u);
     EXPECT_EQ(file, RecordBytes());
@@ -102,9 +100,9 @@ TEST_F(HighScoreTablesTest, ANameWithoutTerminatorEndsWithItsField)
     std::memset(bytes.data() + 320, 'N', 92);
     bytes[320 + 92] = 9;
     WriteBytes("hi3.bkx", bytes);
-    ReadTables(3);
-    EXPECT_EQ(FieldText(HighScores().Total[0].Name), std::string(92, 'N'));
-    EXPECT_EQ(HighScores().Total[0].Score, 9);
+    ReadTables(Tables, 3);
+    EXPECT_EQ(FieldText(Tables.Total[0].Name), std::string(92, 'N'));
+    EXPECT_EQ(Tables.Total[0].Score, 9);
 }
 
 TEST_F(HighScoreTablesTest, FieldTextStopsAtTheTerminator)
@@ -120,7 +118,7 @@ TEST_F(HighScoreTablesTest, AFailedWriteLeavesTheOldFileWholeAndTellsWhy)
     std::filesystem::create_directory("hi5.bkx.tmp");
     Scribble();
     try {
-        WriteTables(5);
+        WriteTables(Tables, 5);
         FAIL() << "the write did not fail";
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message().rfind("Failed to save highscores to hi5.bkx.\nReason: ", 0), 0u) << error.Message();
@@ -133,7 +131,7 @@ TEST_F(HighScoreTablesTest, AFailedRenameLeavesWhatStoodThereAndNoTemporary)
 {
     std::filesystem::create_directory("hi8.bkx");
     WriteBytes("hi8.bkx/keep", Pattern(10));
-    EXPECT_THROW(WriteTables(8), Exception);
+    EXPECT_THROW(WriteTables(Tables, 8), Exception);
     EXPECT_EQ(ReadBytes("hi8.bkx/keep"), Pattern(10));
     EXPECT_FALSE(std::filesystem::exists("hi8.bkx.tmp"));
 }

@@ -49,61 +49,58 @@ void SetRows(std::span<THighScoreEntry> table, const std::vector<int>& scores)
 
 class InsertEntryTest : public testing::Test {
 protected:
-    InsertEntryTest()
-    {
-        SetClockHook([] { return TLocalTime{2000, 1, 3, 9, 5, 7}; });
-        ReadTables(5);
-    }
-    ~InsertEntryTest() override { SetClockHook({}); }
+    InsertEntryTest() { ReadTables(Tables, 5); }
 
+    static constexpr TLocalTime Now{2000, 1, 3, 9, 5, 7};
     TempCurrentFolder Folder;
+    THighScoreTables Tables{};
 };
 
 TEST_F(InsertEntryTest, IntoAnEmptyTableAScoreAboveZeroTakesRowOne)
 {
-    InsertEntry(HighScores().Level1, 10, 1, 5, "Ann", "ann@x");
-    EXPECT_EQ(Scores(HighScores().Level1), (std::vector<int>{10, 0, 0, 0}));
-    EXPECT_EQ(FieldText(HighScores().Level1[0].Name), "Ann");
-    EXPECT_EQ(FieldText(HighScores().Level1[0].Email), "ann@x");
+    InsertEntry(Tables, Tables.Level1, 10, 1, 5, "Ann", "ann@x", Now);
+    EXPECT_EQ(Scores(Tables.Level1), (std::vector<int>{10, 0, 0, 0}));
+    EXPECT_EQ(FieldText(Tables.Level1[0].Name), "Ann");
+    EXPECT_EQ(FieldText(Tables.Level1[0].Email), "ann@x");
 }
 
 TEST_F(InsertEntryTest, AZeroScoreNeverEntersAnEmptyTableAndNothingIsWritten)
 {
-    InsertEntry(HighScores().Total, 0, 1, 5, "Ann", "");
-    EXPECT_EQ(Scores(HighScores().Total), std::vector<int>(20, 0));
+    InsertEntry(Tables, Tables.Total, 0, 1, 5, "Ann", "", Now);
+    EXPECT_EQ(Scores(Tables.Total), std::vector<int>(20, 0));
     EXPECT_FALSE(std::filesystem::exists("hi5.bkx"));
 }
 
 TEST_F(InsertEntryTest, AnEqualScoreGoesBelowTheLastEqualOne)
 {
-    SetRows(HighScores().Level2, {50, 30, 30, 10});
-    InsertEntry(HighScores().Level2, 30, 2, 5, "new", "");
-    EXPECT_EQ(Scores(HighScores().Level2), (std::vector<int>{50, 30, 30, 30}));
-    EXPECT_EQ(Names(HighScores().Level2), (std::vector<std::string>{"row0", "row1", "row2", "new"}));
+    SetRows(Tables.Level2, {50, 30, 30, 10});
+    InsertEntry(Tables, Tables.Level2, 30, 2, 5, "new", "", Now);
+    EXPECT_EQ(Scores(Tables.Level2), (std::vector<int>{50, 30, 30, 30}));
+    EXPECT_EQ(Names(Tables.Level2), (std::vector<std::string>{"row0", "row1", "row2", "new"}));
 }
 
 TEST_F(InsertEntryTest, EqualToTheLastRowOfAFullTableDoesNotEnterNorWrite)
 {
-    SetRows(HighScores().Level3, {50, 40, 30, 20});
-    const THighScoreTables before = HighScores();
-    InsertEntry(HighScores().Level3, 20, 3, 5, "new", "");
-    EXPECT_EQ(std::memcmp(&before, &HighScores(), sizeof before), 0);
+    SetRows(Tables.Level3, {50, 40, 30, 20});
+    const THighScoreTables before = Tables;
+    InsertEntry(Tables, Tables.Level3, 20, 3, 5, "new", "", Now);
+    EXPECT_EQ(std::memcmp(&before, &Tables, sizeof before), 0);
     EXPECT_FALSE(std::filesystem::exists("hi5.bkx"));
 }
 
 TEST_F(InsertEntryTest, EnteringAtRowOneMovesEveryRowDownAndDropsTheLast)
 {
-    SetRows(HighScores().Level1, {50, 40, 30, 20});
-    InsertEntry(HighScores().Level1, 99, 4, 5, "top", "");
-    EXPECT_EQ(Scores(HighScores().Level1), (std::vector<int>{99, 50, 40, 30}));
-    EXPECT_EQ(Names(HighScores().Level1), (std::vector<std::string>{"top", "row0", "row1", "row2"}));
+    SetRows(Tables.Level1, {50, 40, 30, 20});
+    InsertEntry(Tables, Tables.Level1, 99, 4, 5, "top", "", Now);
+    EXPECT_EQ(Scores(Tables.Level1), (std::vector<int>{99, 50, 40, 30}));
+    EXPECT_EQ(Names(Tables.Level1), (std::vector<std::string>{"top", "row0", "row1", "row2"}));
 }
 
 TEST_F(InsertEntryTest, RowsOutOfOrderAreNotSortedTheFirstLowerOneIsTaken)
 {
-    SetRows(HighScores().Level1, {10, 90, 80, 70});
-    InsertEntry(HighScores().Level1, 20, 1, 5, "new", "");
-    EXPECT_EQ(Scores(HighScores().Level1), (std::vector<int>{20, 10, 90, 80}));
+    SetRows(Tables.Level1, {10, 90, 80, 70});
+    InsertEntry(Tables, Tables.Level1, 20, 1, 5, "new", "", Now);
+    EXPECT_EQ(Scores(Tables.Level1), (std::vector<int>{20, 10, 90, 80}));
 }
 
 struct TTextCase {
@@ -121,17 +118,17 @@ TEST_F(InsertEntryTest, NamesAreCutTo89AndAddressesTo129Characters)
         {"", "", ""},
     };
     for (const TTextCase& c : cases) {
-        std::memset(&HighScores(), 0, sizeof(THighScoreTables));
-        InsertEntry(HighScores().Total, 5, 1, 5, c.Given, c.Given);
-        EXPECT_EQ(FieldText(HighScores().Total[0].Name), c.StoredName);
-        EXPECT_EQ(FieldText(HighScores().Total[0].Email), c.StoredEmail);
+        Tables = {};
+        InsertEntry(Tables, Tables.Total, 5, 1, 5, c.Given, c.Given, Now);
+        EXPECT_EQ(FieldText(Tables.Total[0].Name), c.StoredName);
+        EXPECT_EQ(FieldText(Tables.Total[0].Email), c.StoredEmail);
     }
 }
 
 TEST_F(InsertEntryTest, TheRowIsFilledFromTheClockAndItsOwnValues)
 {
-    InsertEntry(HighScores().Total, 1234, 2, 5, "Bo Ek", "none");
-    const THighScoreEntry& row = HighScores().Total[0];
+    InsertEntry(Tables, Tables.Total, 1234, 2, 5, "Bo Ek", "none", Now);
+    const THighScoreEntry& row = Tables.Total[0];
     EXPECT_EQ(row.Level, 2);
     EXPECT_EQ((std::vector<int>{row.Year, row.Month, row.Day, row.Hour, row.Minute, row.Second}),
               (std::vector<int>{2000, 1, 3, 9, 5, 7}));
@@ -144,41 +141,41 @@ TEST_F(InsertEntryTest, TheRowIsFilledFromTheClockAndItsOwnValues)
 
 TEST_F(InsertEntryTest, ReservedBytesAndBytesAfterTheTerminatorsStay)
 {
-    THighScoreEntry& row = HighScores().Total[0];
+    THighScoreEntry& row = Tables.Total[0];
     std::memset(&row, 0x5A, sizeof row);
     row.Score = 1;
-    InsertEntry(HighScores().Total, 100, 1, 5, "Al", "a@b");
+    InsertEntry(Tables, Tables.Total, 100, 1, 5, "Al", "a@b", Now);
     EXPECT_EQ(FieldText(row.Name), "Al");
     EXPECT_EQ(row.Name[3], 0x5A);
     EXPECT_EQ(row.Email[4], 0x5A);
     EXPECT_EQ(row.Reserved2[0], 0x5A);
     EXPECT_EQ(row.Reserved3[145], 0x5A);
-    EXPECT_EQ(HighScores().Total[1].Score, 1);
+    EXPECT_EQ(Tables.Total[1].Score, 1);
 }
 
 TEST_F(InsertEntryTest, TheWholeFileIsRewrittenToItsExactSize)
 {
     std::ofstream("hi5.bkx", std::ios::binary) << std::string(20000, 'x');
-    ReadTables(5);
-    SetRows(HighScores().Level2, {0, 0, 0, 0});
-    InsertEntry(HighScores().Level2, 7, 2, 5, "L2", "");
+    ReadTables(Tables, 5);
+    SetRows(Tables.Level2, {0, 0, 0, 0});
+    InsertEntry(Tables, Tables.Level2, 7, 2, 5, "L2", "", Now);
     const std::vector<char> file = ReadBytes("hi5.bkx");
     ASSERT_EQ(file.size(), 13248u);
-    const char* record = reinterpret_cast<const char*>(&HighScores());
+    const char* record = reinterpret_cast<const char*>(&Tables);
     EXPECT_TRUE(std::equal(file.begin(), file.end(), record));
 }
 
 TEST_F(InsertEntryTest, ALevelTwoEntryKeepsTheOtherTablesByteForByte)
 {
-    SetRows(HighScores().Total, {900, 800, 700});
-    SetRows(HighScores().Level1, {90, 80});
-    SetRows(HighScores().Level3, {70});
-    std::memset(HighScores().Reserved, 0x11, sizeof HighScores().Reserved);
-    WriteTables(5);
+    SetRows(Tables.Total, {900, 800, 700});
+    SetRows(Tables.Level1, {90, 80});
+    SetRows(Tables.Level3, {70});
+    std::memset(Tables.Reserved, 0x11, sizeof Tables.Reserved);
+    WriteTables(Tables, 5);
     const std::vector<char> before = ReadBytes("hi5.bkx");
 
-    ReadTables(5);
-    InsertEntry(HighScores().Level2, 33, 2, 5, "L2", "");
+    ReadTables(Tables, 5);
+    InsertEntry(Tables, Tables.Level2, 33, 2, 5, "L2", "", Now);
     const std::vector<char> after = ReadBytes("hi5.bkx");
     ASSERT_EQ(after.size(), before.size());
     const std::size_t level2 = offsetof(THighScoreTables, Level2);
@@ -190,10 +187,10 @@ TEST_F(InsertEntryTest, ALevelTwoEntryKeepsTheOtherTablesByteForByte)
 
 TEST_F(InsertEntryTest, EntrySlotIsTheFirstStrictlyLowerRow)
 {
-    SetRows(HighScores().Level1, {50, 40, 40, 10});
-    EXPECT_EQ(EntrySlot(HighScores().Level1, 60), 0);
-    EXPECT_EQ(EntrySlot(HighScores().Level1, 40), 3);
-    EXPECT_EQ(EntrySlot(HighScores().Level1, 10), -1);
+    SetRows(Tables.Level1, {50, 40, 40, 10});
+    EXPECT_EQ(EntrySlot(Tables.Level1, 60), 0);
+    EXPECT_EQ(EntrySlot(Tables.Level1, 40), 3);
+    EXPECT_EQ(EntrySlot(Tables.Level1, 10), -1);
 }
 
 }

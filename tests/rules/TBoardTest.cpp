@@ -24,6 +24,7 @@ public:
     void DrawImage(const IImageList&, int, int, int) override {}
     void FillRect(const TRect&, TColor) override {}
     void Flush() override { Frames.push_back(Snapshot()); }
+    void Pause(int) override {}
 
     std::vector<std::vector<std::string>> Frames;
 

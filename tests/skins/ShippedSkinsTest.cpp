@@ -8,6 +8,7 @@
 #include "rules/TextCase.h"
 #include "rules/SkinValues.h"
 #include "support/TempFolder.h"
+#include "support/TestServices.h"
 
 #include <QImage>
 #include <QRect>
@@ -460,7 +461,8 @@ bool IsBrickMiddle(QRgb pixel, const QImage& strip, int colours)
 
 TEST_F(ShippedSkinFolders, EachLoadsIntoTheMainWindowAndPaintsItsBackgroundAndBricks)
 {
-    TForm4 window;
+    const TTestServices services;
+    TForm4 window(services);
     for (const std::string name : {"night", "default", "night"}) {
         window.LoadSkin(name, false);
         const TShippedSkin skin(name);

@@ -1,10 +1,10 @@
 #include "mainwindow/newMain.h"
 #include "rules/Exception.h"
 #include "platform/SettingsKey.h"
-#include "rules/Sleep.h"
 #include "platform/WavePlayer.h"
 #include "support/Fixtures.h"
 #include "support/TempFolder.h"
+#include "support/TestServices.h"
 
 #include <QBuffer>
 #include <filesystem>
@@ -121,13 +121,13 @@ protected:
 TEST_F(SkinFuzz, RandomSkinsFailOnlyWithTheLibrarysExceptions)
 {
     const TempCurrentFolder folder;
-    SetSleepHook([](int) {});
     fs::create_directory("start");
     WriteBitmap("start/bg.bmp", SolidStrip({Qt::gray}, 50, 40));
     WriteBitmap("start/squares.bmp", SolidStrip({Qt::white, Qt::red, Qt::green, Qt::blue}, 2, 2));
     WriteText("start/blokkari.ini", "[squares]\nSQUARES=3\n");
     SettingsKey::Write("SelectedSkin", "start");
-    TForm4 window;
+    const TTestServices services;
+    TForm4 window(services);
     int failures = 0;
     for (int round = 0; round < Rounds; ++round) {
         const std::string skin = "skin" + std::to_string(round);
@@ -144,7 +144,6 @@ TEST_F(SkinFuzz, RandomSkinsFailOnlyWithTheLibrarysExceptions)
     EXPECT_GT(failures, 0);
     EXPECT_LT(failures, Rounds);
     WavePlayer::PlayAsync(nullptr);
-    SetSleepHook({});
 }
 
 }

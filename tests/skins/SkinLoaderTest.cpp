@@ -1,11 +1,11 @@
 #include "mainwindow/newMain.h"
 #include "rules/Exception.h"
-#include "rules/Sleep.h"
 #include "platform/SettingsKey.h"
 #include "platform/WavePlayer.h"
 #include "support/Fixtures.h"
 #include "support/SkinFolder.h"
 #include "support/TempFolder.h"
+#include "support/TestServices.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -58,21 +58,19 @@ class SkinLoader : public testing::Test {
 protected:
     void SetUp() override
     {
-        SetSleepHook([](int) {});
         PlainSkin("first", 3, "[images]\nABOUT=60,4\nGRID=10,20\n").Picture("about.bmp", Solid(8, 6, Magenta))
             .Picture("GRID.bmp", Solid(40, 28, Qt::black));
     }
     void TearDown() override
     {
         WavePlayer::PlayAsync(nullptr);
-        SetSleepHook({});
     }
 
     // The main window, which loads the selected skin while it is built.
     TForm4& Open(const std::string& skin = "first")
     {
         SettingsKey::Write("SelectedSkin", skin);
-        FWindow = std::make_unique<TForm4>();
+        FWindow = std::make_unique<TForm4>(FServices);
         return *FWindow;
     }
 
@@ -114,6 +112,7 @@ protected:
     }
 
     TempCurrentFolder FFolder;
+    TTestServices FServices;
     std::unique_ptr<TForm4> FWindow;
 };
 

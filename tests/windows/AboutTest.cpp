@@ -2,10 +2,10 @@
 #include "app/Forms.h"
 #include "minigame/HiddenForm.h"
 #include "platform/UrlLink.h"
-#include "platform/UrlOpener.h"
 #include "about/About.h"
 #include "support/Fixtures.h"
 #include "support/TempFolder.h"
+#include "support/TestServices.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -38,7 +38,8 @@ std::vector<std::string> Items(const TForm2& form)
 class AboutTest : public testing::Test {
 protected:
     TempCurrentFolder folder;
-    TForm2 form;
+    TTestServices services;
+    TForm2 form{services};
 };
 
 TEST_F(AboutTest, FormHasItsDesignedLook)
@@ -67,11 +68,8 @@ TEST_F(AboutTest, OnlyTheSkinListTakesTheFocus)
 
 TEST_F(AboutTest, HomepageLinkOpensTheGamesWebSite)
 {
-    std::vector<std::string> opened;
-    SetUrlHook([&](const std::string& url) { opened.push_back(url); });
     QTest::mouseClick(form.ProUrlLabel3, Qt::LeftButton, {}, QPoint(3, 3));
-    SetUrlHook({});
-    EXPECT_EQ(opened, std::vector<std::string>{BuildSettings::HomepageUrl});
+    EXPECT_EQ(services.OpenedUrls, std::vector<std::string>{BuildSettings::HomepageUrl});
     EXPECT_EQ(form.ProUrlLabel1->Url(), BuildSettings::AuthorUrl);
 }
 
@@ -221,7 +219,7 @@ protected:
 
     void Type(const char* text) { QTest::keyClicks(form.SkinList, text); }
 
-    THiddenForm hidden;
+    THiddenForm hidden{services};
 };
 
 TEST_F(HiddenCodeTest, TheCodeOpensTheMiniGame)

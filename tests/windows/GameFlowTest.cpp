@@ -3,14 +3,13 @@
 #include "rules/HighScoreTables.h"
 #include "mainwindow/Mess.h"
 #include "mainwindow/newMain.h"
-#include "platform/MessageBox.h"
 #include "platform/SettingsKey.h"
-#include "rules/Sleep.h"
 #include "platform/WavePlayer.h"
 #include "about/About.h"
 #include "support/Fixtures.h"
 #include "support/SkinFolder.h"
 #include "support/TempFolder.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -89,22 +88,18 @@ class GameFlow : public testing::Test {
 protected:
     void SetUp() override
     {
-        SetSleepHook([](int) {});
-        SetMessageHook([this](const std::string& text) { Messages.push_back(text); });
         SettingsKey::Write("SelectedSkin", "default");
     }
 
     void TearDown() override
     {
         WavePlayer::PlayAsync(nullptr);
-        SetSleepHook({});
-        SetMessageHook({});
         Forms() = {};
     }
 
     void Start()
     {
-        FWindows.emplace(CreateForms());
+        FWindows.emplace(CreateForms(Services));
         SettingsKey::Write("HiName", "");
     }
 
@@ -166,7 +161,8 @@ protected:
     }
 
     TempCurrentFolder Folder;
-    std::vector<std::string> Messages;
+    TTestServices Services;
+    const std::vector<std::string>& Messages = Services.Messages;
 
 private:
     std::optional<TForms> FWindows;
@@ -275,8 +271,8 @@ TEST_F(GameFlow, AGameEndingInLevelFiveHandsTheRunningScoresOfLevelsOneToThree)
     Forms().Form3->HiName->setText("Tester");
     QTest::mouseClick(Forms().Form3->SpeedButton5, Qt::LeftButton);
 
-    ReadTables(3);
-    const THighScoreTables& tables = HighScores();
+    THighScoreTables tables{};
+    ReadTables(tables, 3);
     EXPECT_EQ(tables.Total[0].Score, 4 * clearing + 1);
     EXPECT_EQ(tables.Total[0].Level, 5);
     EXPECT_EQ(tables.Level1[0].Score, clearing);

@@ -3,11 +3,10 @@
 #include "highscores/HeaderControl.h"
 #include "highscores/HiScore.h"
 #include "rules/HighScoreTables.h"
-#include "platform/MessageBox.h"
 #include "platform/SettingsKey.h"
 #include "platform/UrlLink.h"
-#include "platform/UrlOpener.h"
 #include "support/TempFolder.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -46,15 +45,17 @@ void SetScores(std::span<THighScoreEntry> table, const std::vector<int>& scores)
     }
 }
 
-// Writes a table file whose every table is full of the score, except Level2.
-void WriteFullTables(int colourCount, int score, const std::vector<int>& level2)
+// Writes a table file whose every table is full of the score, except Level2,
+// and returns what it holds.
+THighScoreTables WriteFullTables(int colourCount, int score, const std::vector<int>& level2)
 {
-    std::memset(&HighScores(), 0, sizeof(THighScoreTables));
-    SetScores(HighScores().Total, std::vector<int>(20, score));
-    SetScores(HighScores().Level1, std::vector<int>(4, score));
-    SetScores(HighScores().Level2, level2);
-    SetScores(HighScores().Level3, std::vector<int>(4, score));
-    WriteTables(colourCount);
+    THighScoreTables tables{};
+    SetScores(tables.Total, std::vector<int>(20, score));
+    SetScores(tables.Level1, std::vector<int>(4, score));
+    SetScores(tables.Level2, level2);
+    SetScores(tables.Level3, std::vector<int>(4, score));
+    WriteTables(tables, colourCount);
+    return tables;
 }
 
 std::vector<std::string> Lines(const QListWidget& list)
@@ -84,15 +85,8 @@ void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons b
 
 class HiScoreTest : public testing::Test {
 protected:
-    HiScoreTest()
-    {
-        SetClockHook([] { return TLocalTime{2024, 6, 9, 20, 15, 0}; });
-        SetMessageHook([this](const std::string& text) { Messages.push_back(text); });
-    }
     ~HiScoreTest() override
     {
-        SetClockHook({});
-        SetMessageHook({});
         QSettings(QStringLiteral("Vantrel"), QStringLiteral("Blokkari")).clear();
     }
 
@@ -104,12 +98,30 @@ protected:
     TForm3& Form()
     {
         if (!FForm)
-            FForm = std::make_unique<TForm3>();
+            FForm = std::make_unique<TForm3>(Services);
         return *FForm;
     }
 
+    // The record as the file of the colour count will hold it, then shown.
+    void ShowRecord(int colourCount)
+    {
+        WriteTables(Record, colourCount);
+        Form().ReadTables(colourCount);
+        Form().ShowTables(colourCount);
+    }
+
+    // What the file of the colour count holds now.
+    static THighScoreTables FileTables(int colourCount)
+    {
+        THighScoreTables tables{};
+        ReadTables(tables, colourCount);
+        return tables;
+    }
+
     TempCurrentFolder Folder;
-    std::vector<std::string> Messages;
+    TTestServices Services;
+    const std::vector<std::string>& Messages = Services.Messages;
+    THighScoreTables Record{};
 
 private:
     std::unique_ptr<TForm3> FForm;
@@ -166,7 +178,7 @@ TEST_F(HiScoreTest, ThePlayersIdentityComesFromTheSettings)
         SettingsKey::Write("HiName", "Ann \xE9");
         SettingsKey::Write("HiEmail", "ann@x.test");
         SettingsKey::Write("HiOrganisation", c.Organisation);
-        TForm3 form;
+        TForm3 form(Services);
         EXPECT_EQ(form.HiName->text(), QStringLiteral("Ann é"));
         EXPECT_EQ(form.HiEmail->text().toStdString(), "ann@x.test");
         EXPECT_EQ(form.Edit1->text().toStdString(), c.Shown);
@@ -176,8 +188,7 @@ TEST_F(HiScoreTest, ThePlayersIdentityComesFromTheSettings)
 
 TEST_F(HiScoreTest, TheListHolds36LinesInTheirOrder)
 {
-    std::memset(&HighScores(), 0, sizeof(THighScoreTables));
-    Form().ShowTables(4);
+    ShowRecord(4);
     const std::vector<std::string> lines = Lines(*Form().ListBox1);
     ASSERT_EQ(lines.size(), 36u);
     EXPECT_EQ(lines[0], "Highscores");
@@ -193,21 +204,20 @@ TEST_F(HiScoreTest, TheListHolds36LinesInTheirOrder)
 
 TEST_F(HiScoreTest, ARowShowsPositionNameLevelScoreAndDate)
 {
-    std::memset(&HighScores(), 0, sizeof(THighScoreTables));
-    THighScoreEntry& row = HighScores().Level3[1];
+    THighScoreEntry& row = Record.Level3[1];
     std::strcpy(row.Name, "Bo \"the\" Ek");
     row.Level = 12;
     row.Score = -5;
     row.Year = 1999;
     row.Month = 5;
     row.Day = 3;
-    Form().ShowTables(9);
+    ShowRecord(9);
     EXPECT_EQ(Lines(*Form().ListBox1)[33], "2,\"Bo \"\"the\"\" Ek\",12,-5,\"1999-05-03\"");
 }
 
 TEST_F(HiScoreTest, AColourCountOutsideTheBoxSelectsNoItem)
 {
-    ReadTables(2);
+    Form().ReadTables(2);
     Form().ShowTables(2);
     EXPECT_EQ(Form().ComboBox1->currentIndex(), -1);
     EXPECT_EQ(Lines(*Form().ListBox1).size(), 36u);
@@ -215,13 +225,10 @@ TEST_F(HiScoreTest, AColourCountOutsideTheBoxSelectsNoItem)
 
 TEST_F(HiScoreTest, TheLinkOpensTheServersPageOfTheTableShown)
 {
-    std::vector<std::string> opened;
-    SetUrlHook([&opened](const std::string& url) { opened.push_back(url); });
-    ReadTables(7);
+    Form().ReadTables(7);
     Form().ShowTables(7);
     QTest::mouseClick(Form().ViewHighscore, Qt::LeftButton);
-    SetUrlHook({});
-    EXPECT_EQ(opened,
+    EXPECT_EQ(Services.OpenedUrls,
               std::vector<std::string>{std::string("http://") + BuildSettings::ServerHost + "/cgi-brenmoor/HighScore?7"});
 }
 
@@ -246,12 +253,12 @@ TEST_F(HiScoreTest, ALevelTwoOnlyResultOpensThePanelAndSavesOnlyLevelTwo)
     const std::size_t level3 = offsetof(THighScoreTables, Level3);
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + level2, after.begin()));
     EXPECT_TRUE(std::equal(before.begin() + level3, before.end(), after.begin() + level3));
-    ReadTables(5);
-    EXPECT_EQ(HighScores().Level2[2].Score, 300);
-    EXPECT_EQ(HighScores().Level2[3].Score, 250);
-    EXPECT_EQ(HighScores().Level2[3].Level, 3);
-    EXPECT_EQ(FieldText(HighScores().Level2[3].Name), "Cleo");
-    EXPECT_EQ(FieldText(HighScores().Level2[3].Email), "cleo@x.test");
+    const THighScoreTables saved = FileTables(5);
+    EXPECT_EQ(saved.Level2[2].Score, 300);
+    EXPECT_EQ(saved.Level2[3].Score, 250);
+    EXPECT_EQ(saved.Level2[3].Level, 3);
+    EXPECT_EQ(FieldText(saved.Level2[3].Name), "Cleo");
+    EXPECT_EQ(FieldText(saved.Level2[3].Email), "cleo@x.test");
     EXPECT_TRUE(Form().Panel2->isHidden());
     EXPECT_EQ(SettingsKey::Read("HiName"), "Cleo");
     EXPECT_EQ(SettingsKey::Read("HiEmail"), "cleo@x.test");
@@ -264,20 +271,20 @@ TEST_F(HiScoreTest, AResultBeatingEveryTableEntersAllFour)
     Form().CheckHighScore({40, 10, 20, 30}, 4, 6);
     ASSERT_TRUE(Form().Panel2->isVisible());
     Save();
-    ReadTables(6);
-    EXPECT_EQ(HighScores().Total[0].Score, 40);
-    EXPECT_EQ(HighScores().Level1[0].Score, 10);
-    EXPECT_EQ(HighScores().Level2[0].Score, 20);
-    EXPECT_EQ(HighScores().Level3[0].Score, 30);
-    EXPECT_EQ(HighScores().Level3[0].Level, 4);
+    const THighScoreTables saved = FileTables(6);
+    EXPECT_EQ(saved.Total[0].Score, 40);
+    EXPECT_EQ(saved.Level1[0].Score, 10);
+    EXPECT_EQ(saved.Level2[0].Score, 20);
+    EXPECT_EQ(saved.Level3[0].Score, 30);
+    EXPECT_EQ(saved.Level3[0].Level, 4);
 }
 
 TEST_F(HiScoreTest, ANonQualifyingGameLeavesTheWindowHiddenButListsItsColourCount)
 {
-    WriteFullTables(7, 1000, {1000, 1000, 1000, 1000});
-    std::strcpy(HighScores().Total[0].Name, "seven");
-    WriteTables(7);
-    ReadTables(3);
+    THighScoreTables seven = WriteFullTables(7, 1000, {1000, 1000, 1000, 1000});
+    std::strcpy(seven.Total[0].Name, "seven");
+    WriteTables(seven, 7);
+    Form().ReadTables(3);
     Form().ShowTables(3);
     Form().CheckHighScore({1000, 1000, 1000, 1000}, 2, 7);
     EXPECT_FALSE(Form().isVisible());
@@ -301,17 +308,17 @@ TEST_F(HiScoreTest, AnEmptyNameIsSavedAndShownEmpty)
     Form().HiEmail->clear();
     Save();
     EXPECT_EQ(Lines(*Form().ListBox1)[1], "1,\"\",1,77,\"2024-06-09\"");
-    ReadTables(4);
-    EXPECT_EQ(FieldText(HighScores().Total[0].Name), "");
-    EXPECT_EQ(FieldText(HighScores().Total[0].Email), "");
+    const THighScoreTables saved = FileTables(4);
+    EXPECT_EQ(FieldText(saved.Total[0].Name), "");
+    EXPECT_EQ(FieldText(saved.Total[0].Email), "");
 }
 
 TEST_F(HiScoreTest, AfterASaveTheBoxIsBackOnTheGamesColourCount)
 {
-    WriteFullTables(6, 0, {});
-    std::strcpy(HighScores().Total[0].Name, "six");
-    HighScores().Total[0].Score = 5;
-    WriteTables(6);
+    THighScoreTables six = WriteFullTables(6, 0, {});
+    std::strcpy(six.Total[0].Name, "six");
+    six.Total[0].Score = 5;
+    WriteTables(six, 6);
     Form().CheckHighScore({10, 0, 0, 0}, 1, 5);
     QTest::keyClick(Form().ComboBox1, Qt::Key_Down);
     ASSERT_EQ(Form().ComboBox1->currentText().toStdString(), "6");
@@ -357,9 +364,9 @@ TEST_F(HiScoreTest, SyncHighScoresOpensTheSynchronisationPanel)
 
 TEST_F(HiScoreTest, AFailedSaveShowsWhyAndKeepsTheOldFile)
 {
-    WriteFullTables(5, 1000, {1000, 1000, 1000, 1000});
-    HighScores().Total[19].Score = 0;
-    WriteTables(5);
+    THighScoreTables five = WriteFullTables(5, 1000, {1000, 1000, 1000, 1000});
+    five.Total[19].Score = 0;
+    WriteTables(five, 5);
     const std::vector<char> before = ReadBytes("hi5.bkx");
     std::filesystem::create_directory("hi5.bkx.tmp");
     Form().CheckHighScore({10, 0, 0, 0}, 1, 5);
@@ -373,11 +380,10 @@ class HiScoreDrawTest : public HiScoreTest {
 protected:
     HiScoreDrawTest()
     {
-        std::memset(&HighScores(), 0, sizeof(THighScoreTables));
-        std::strcpy(HighScores().Total[0].Name, "A");
-        HighScores().Total[0].Level = 7;
-        HighScores().Total[0].Score = 1;
-        Form().ShowTables(5);
+        std::strcpy(Record.Total[0].Name, "A");
+        Record.Total[0].Level = 7;
+        Record.Total[0].Score = 1;
+        ShowRecord(5);
         Form().show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&Form()));
     }
@@ -438,8 +444,8 @@ TEST_F(HiScoreDrawTest, ASelectedLineTakesTheSelectionColours)
 
 TEST_F(HiScoreDrawTest, HeadingsAreBoldRowsPlain)
 {
-    std::strcpy(HighScores().Total[0].Name, "Highscores");
-    Form().ShowTables(5);
+    std::strcpy(Record.Total[0].Name, "Highscores");
+    ShowRecord(5);
     QApplication::processEvents();
     const QImage picture = ListPicture();
     const QRgb background = picture.pixel(picture.width() - 30, 16 * 3 + 8);

@@ -1,6 +1,6 @@
 #include "minigame/HiddenForm.h"
 #include "minigame/PaintBox.h"
-#include "platform/MessageBox.h"
+#include "support/TestServices.h"
 
 #include <QLabel>
 #include <QTest>
@@ -32,11 +32,9 @@ class HiddenFormTest : public testing::Test {
 protected:
     HiddenFormTest()
     {
-        SetMessageHook([this](const std::string& text) { Messages.push_back(text); });
         form.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
-    ~HiddenFormTest() override { SetMessageHook({}); }
 
     // Every cell holds the colour its pattern gives; the board and the screen
     // both show the result.
@@ -56,13 +54,15 @@ protected:
         QTest::mouseClick(form.PaintBox1, button, {}, point);
     }
 
-    THiddenForm form;
-    std::vector<std::string> Messages;
+    TTestServices Services;
+    std::vector<std::string>& Messages = Services.Messages;
+    THiddenForm form{Services};
 };
 
 TEST(HiddenFormStart, IsCreatedHiddenWithAThreeColourField)
 {
-    THiddenForm form;
+    const TTestServices services;
+    THiddenForm form(services);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("HiddenForm"));
     EXPECT_EQ(form.size(), QSize(314, 317));
@@ -141,12 +141,12 @@ TEST_F(HiddenFormTest, ClearedFieldShowsNextLevelOverTheNewField)
 {
     SetField([](int, int) { return 3; });
     std::vector<bool> newFieldShown;
-    SetMessageHook([&](const std::string& text) {
+    Services.ShowMessage = [&](const std::string& text) {
         Messages.push_back(text);
         newFieldShown.push_back(form.Board().Removed() == 0
                                 && PixelAt(CellCentre(4, 4)) == PaletteColour(form.Board().Cell(4, 4))
                                 && form.Level->text() == QStringLiteral("1"));
-    });
+    };
     Click(CellCentre(4, 4));
     EXPECT_EQ(Messages, std::vector<std::string>{"Next Level!"});
     EXPECT_EQ(newFieldShown, std::vector<bool>{true});
@@ -159,11 +159,11 @@ TEST_F(HiddenFormTest, FieldWithoutPairsEndsAtTheNextClickWherEverItHits)
 {
     SetField([](int column, int row) { return 1 + (column + row) % 2; });
     std::vector<bool> oldFieldShown;
-    SetMessageHook([&](const std::string& text) {
+    Services.ShowMessage = [&](const std::string& text) {
         Messages.push_back(text);
         oldFieldShown.push_back(PixelAt(CellCentre(0, 0)) == PaletteColour(1)
                                 && PixelAt(CellCentre(1, 0)) == PaletteColour(2));
-    });
+    };
     Click({2, 2});
     EXPECT_EQ(Messages, std::vector<std::string>{"Game Over! Score: 0"});
     EXPECT_EQ(oldFieldShown, std::vector<bool>{true});
