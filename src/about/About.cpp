@@ -1,13 +1,10 @@
 #include "about/About.h"
 
 #include "BuildSettings.h"
-#include "app/Forms.h"
-#include "minigame/HiddenForm.h"
 #include "platform/AnsiText.h"
-#include "rules/Exception.h"
-#include "platform/FileSystem.h"
 #include "platform/TypedKeys.h"
 #include "platform/UrlLink.h"
+#include "skins/SkinList.h"
 #include "ui_About.h"
 
 #include <QApplication>
@@ -20,10 +17,6 @@ namespace {
 
 constexpr char HiddenCode[] = "quiblomark";
 constexpr int HiddenCodeLength = sizeof HiddenCode - 1;
-
-// Letters of the hidden code matched so far; it belongs to the program, so it
-// outlives hiding and showing the box.
-int CodeCount = 0;
 
 // Hands the drawing of each item to the form, on the background the list's
 // style prepares (highlighted for the selected item).
@@ -50,15 +43,6 @@ public:
 private:
     TForm2& FForm;
 };
-
-// An icon of another size is scaled so that every skin keeps exactly one.
-Bitmap FitIcon(const Bitmap& icon)
-{
-    if (icon.Width() == TForm2::IconWidth && icon.Height() == TForm2::IconHeight)
-        return icon;
-    return Bitmap(icon.Image().scaled(TForm2::IconWidth, TForm2::IconHeight, Qt::IgnoreAspectRatio,
-                                      Qt::FastTransformation));
-}
 
 }
 
@@ -98,9 +82,8 @@ void TForm2::FormActivate()
 {
     SkinList->clear();
     ImageList1 = ImageList(IconWidth, IconHeight);
-    for (const std::string& name : FindNames("."))
-        if (FileExists(name + "\\blokkari.ini"))
-            AddSkin(name);
+    for (const std::string& name : SkinFolders())
+        AddSkin(name);
 }
 
 void TForm2::AddSkin(const std::string& name)
@@ -108,20 +91,8 @@ void TForm2::AddSkin(const std::string& name)
     SkinList->addItem(FromAnsi(name));
     if (name == FCurrentSkin)
         SkinList->setCurrentRow(SkinList->count() - 1);
-    ImageList1.AddMasked(SkinIcon(name), clWhite);
-}
-
-Bitmap TForm2::SkinIcon(const std::string& name) const
-{
-    const std::string file = name + "\\sm_icon.bmp";
-    if (FileExists(file)) {
-        try {
-            return FitIcon(Bitmap::LoadFromFile(file));
-        } catch (const Exception&) {
-            // A broken icon is no reason to hide the skin: it shows the empty icon.
-        }
-    }
-    return Bitmap(EmptyImage->pixmap().toImage());
+    const std::optional<Bitmap> icon = SkinIcon(name, IconWidth, IconHeight);
+    ImageList1.AddMasked(icon ? *icon : Bitmap(EmptyImage->pixmap().toImage()), clWhite);
 }
 
 void TForm2::SkinListDrawItem(QPainter& painter, int index, const QRect& rect, bool selected)
@@ -142,11 +113,10 @@ void TForm2::FormKeyPress(char key)
         hide();
         return;
     }
-    CodeCount = key == HiddenCode[CodeCount] ? CodeCount + 1 : 0;
-    if (CodeCount == HiddenCodeLength) {
-        CodeCount = 0;
-        if (Forms().HiddenForm != nullptr)
-            Forms().HiddenForm->setVisible(true);
+    FCodeCount = key == HiddenCode[FCodeCount] ? FCodeCount + 1 : 0;
+    if (FCodeCount == HiddenCodeLength) {
+        FCodeCount = 0;
+        emit HiddenCodeTyped();
     }
 }
 
@@ -155,12 +125,23 @@ void TForm2::CloseClick()
     hide();
 }
 
+void TForm2::ShowBox()
+{
+    show();
+    activateWindow();
+}
+
 std::optional<std::string> TForm2::SelectedSkin() const
 {
     const QList<QListWidgetItem*> selected = SkinList->selectedItems();
     if (selected.isEmpty())
         return std::nullopt;
     return ToAnsi(selected.front()->text());
+}
+
+void TForm2::DropChoice()
+{
+    SkinList->clearSelection();
 }
 
 bool TForm2::event(QEvent* event)

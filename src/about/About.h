@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Bitmap.h"
 #include "platform/ImageList.h"
+#include "skins/SkinList.h"
 
 #include <QWidget>
 #include <memory>
@@ -20,7 +20,7 @@ struct TServices;
 
 // The About box: what the game is, who made it, and the skin chooser. Typing
 // the hidden code while it is active opens the mini-game.
-class TForm2 : public QWidget {
+class TForm2 : public QWidget, public ISkinChoice {
     Q_OBJECT
 
 public:
@@ -48,8 +48,13 @@ public:
     void FormKeyPress(char key);
     void CloseClick();
 
-    // The folder name of the selected item, if any.
-    std::optional<std::string> SelectedSkin() const;
+    // Makes the box visible and focuses it.
+    void ShowBox();
+    std::optional<std::string> SelectedSkin() const override;
+    void DropChoice() override;
+
+signals:
+    void HiddenCodeTyped();
 
 protected:
     bool event(QEvent* event) override;
@@ -58,8 +63,9 @@ protected:
 
 private:
     void AddSkin(const std::string& name);
-    Bitmap SkinIcon(const std::string& name) const;
     void KeyTyped(const QKeyEvent& event);
 
     std::unique_ptr<Ui::TForm2> FUi;
+    // Letters of the hidden code matched so far; hiding the box keeps them.
+    int FCodeCount = 0;
 };

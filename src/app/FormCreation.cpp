@@ -1,15 +1,37 @@
 #include "app/Forms.h"
 
+#include "about/About.h"
 #include "highscores/HiScore.h"
 #include "mainwindow/Mess.h"
 #include "mainwindow/newMain.h"
 #include "minigame/HiddenForm.h"
-#include "about/About.h"
 
-TFormLinks& Forms()
+namespace {
+
+void ConnectMainWindow(const TForms& forms)
 {
-    static TFormLinks links;
-    return links;
+    TForm4* main = forms.Form4.get();
+    TForm2* about = forms.Form2.get();
+    TForm3* highScores = forms.Form3.get();
+    TNote* note = forms.Note.get();
+    main->SetSkinChooser(about);
+    QObject::connect(main, &TForm4::SkinInUseHandedOver, about,
+                     [about](const std::string& folder) { about->FCurrentSkin = folder; });
+    QObject::connect(main, &TForm4::AboutBoxWanted, about, &TForm2::ShowBox);
+    QObject::connect(main, &TForm4::HighScoresWanted, highScores, &TForm3::OpenTables);
+    QObject::connect(main, &TForm4::GameEnded, highScores, &TForm3::CheckHighScore);
+    QObject::connect(main, &TForm4::NoteWanted, note, [note](const Bitmap& picture) {
+        note->SetPicture(picture);
+        note->ShowNote();
+    });
+}
+
+void ConnectAboutBox(const TForms& forms)
+{
+    THiddenForm* hidden = forms.HiddenForm.get();
+    QObject::connect(forms.Form2.get(), &TForm2::HiddenCodeTyped, hidden, [hidden] { hidden->setVisible(true); });
+}
+
 }
 
 TForms::TForms() = default;
@@ -20,15 +42,12 @@ TForms CreateForms(const TServices& services)
 {
     TForms forms;
     forms.Form4 = std::make_unique<TForm4>(services);
-    Forms().Form4 = forms.Form4.get();
     forms.Form4->show();
     forms.Form2 = std::make_unique<TForm2>(services);
-    Forms().Form2 = forms.Form2.get();
     forms.Form3 = std::make_unique<TForm3>(services);
-    Forms().Form3 = forms.Form3.get();
     forms.Note = std::make_unique<TNote>();
-    Forms().Note = forms.Note.get();
     forms.HiddenForm = std::make_unique<THiddenForm>(services);
-    Forms().HiddenForm = forms.HiddenForm.get();
+    ConnectMainWindow(forms);
+    ConnectAboutBox(forms);
     return forms;
 }

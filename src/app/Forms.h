@@ -23,15 +23,6 @@ struct TForms {
     std::unique_ptr<THiddenForm> HiddenForm;
 };
 
+// Creates the five windows in their order, each with the services, and wires
+// them: the main window asks the others through its signals only.
 TForms CreateForms(const TServices& services);
-
-// The windows that exist so far, for the windows that call each other.
-// Each pointer is null until its window has been created.
-struct TFormLinks {
-    TForm4* Form4 = nullptr;
-    TForm2* Form2 = nullptr;
-    TForm3* Form3 = nullptr;
-    TNote* Note = nullptr;
-    THiddenForm* HiddenForm = nullptr;
-};
-TFormLinks& Forms();

@@ -89,6 +89,14 @@ bool TForm3::Qualifies(std::span<const THighScoreEntry> table, int score) const
     return EntrySlot(table, score) >= 0;
 }
 
+void TForm3::OpenTables(int colourCount)
+{
+    show();
+    ReadTables(colourCount);
+    ShowTables(colourCount);
+    activateWindow();
+}
+
 void TForm3::ReadTables(int colourCount)
 {
     ::ReadTables(FTables, colourCount);

@@ -34,6 +34,8 @@ public:
     // The game-over hand-off: shows the tables of the colour count and, when
     // the result beats a row of any table, opens the entry panel for it.
     void CheckHighScore(const TGameResult& result, int level, int colourCount);
+    // Shows the window with the tables of the colour count, read anew, and focuses it.
+    void OpenTables(int colourCount);
     // Reads the tables of the colour count from its file.
     void ReadTables(int colourCount);
     // Lists the tables just read with ReadTables for the colour count.

@@ -14,7 +14,7 @@
 
 TForm4::TForm4(const TServices& services, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), FServices(services), FUi(std::make_unique<Ui::TForm4>()),
-      FCanvas(this, services)
+      FCanvas(this, services), FGame(*this, FCanvas)
 {
     FUi->setupUi(this);
     Score = FUi->Score;
@@ -28,39 +28,30 @@ TForm4::TForm4(const TServices& services, QWidget* parent)
     setFixedSize(536, 348);
     FCanvas.SetSize(width(), height());
 
-    FBoard.Clear();
     LoadSkin(InitSettings(), true);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    StartFirstGame();
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    FGame.StartFirstGame();
     MoveOldHighScoreFiles();
 }
 
 TForm4::~TForm4() = default;
 
-void TForm4::StartFirstGame()
-{
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    FBoard.Fill(FColourCount);
-    FBoard.ResetScore();
-    FLevel = 1;
-    Level->setText(QStringLiteral("1"));
-    FGameOver = false;
-}
-
 void TForm4::FormPaint()
 {
-    if (FBackground)
-        FCanvas.DrawBitmap(0, 0, *FBackground);
-    for (const auto& picture : FExtraImages)
+    if (FSkin.FBackground)
+        FCanvas.DrawBitmap(0, 0, *FSkin.FBackground);
+    for (const auto& picture : FSkin.FExtraImages)
         if (picture)
             picture->Draw(FCanvas, 0);
-    for (const TSkinButton* button : {&FAboutButton, &FMinimizeButton, &FCloseButton, &FHighScoreButton, &FNewGameButton})
+    for (const TSkinButton* button : {&FSkin.FAboutButton, &FSkin.FMinimizeButton, &FSkin.FCloseButton,
+                                      &FSkin.FHighScoreButton, &FSkin.FNewGameButton})
         button->Draw(FCanvas, 0);
     DrawNumberLabel(Score);
     DrawNumberLabel(Level);
-    FBoard.InvalidateAll();
-    FBoard.Draw(FCanvas);
+    Board().InvalidateAll();
+    Board().Draw(FCanvas);
     FCanvas.Flush();
 }
 
@@ -68,14 +59,14 @@ void TForm4::FormPaint()
 // from the label's corner, over the background of the label's rectangle.
 void TForm4::DrawNumberLabel(const QLabel* label)
 {
-    if (!FDigitImages)
+    if (!FSkin.FDigitImages)
         return;
     const TRect place{label->x(), label->y(), label->x() + label->width(), label->y() + label->height()};
-    FCanvas.CopyRect(place, *FBackground, place);
+    FCanvas.CopyRect(place, *FSkin.FBackground, place);
     const std::string caption = ToAnsi(label->text());
     for (std::size_t i = 0; i < caption.size(); ++i)
-        FCanvas.DrawImage(*FDigitImages, caption[i] - '0',
-                          place.Left + static_cast<int>(i) * FDigitImages->Width(), place.Top);
+        FCanvas.DrawImage(*FSkin.FDigitImages, caption[i] - '0',
+                          place.Left + static_cast<int>(i) * FSkin.FDigitImages->Width(), place.Top);
     FCanvas.Flush();
 }
 

@@ -1,34 +1,32 @@
 #pragma once
 
-#include "rules/TBoard.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
-#include "platform/ImageList.h"
-#include "rules/TLevelAction.h"
+#include "rules/TGame.h"
+#include "rules/TGameResult.h"
 #include "skins/TSkinButton.h"
 #include "skins/TSkinState.h"
 
 #include <QWidget>
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace Ui {
 class TForm4;
 }
+class ISkinChoice;
 class QLabel;
 struct TServices;
 struct TSkinLoad;
 
-// The borderless main window: the skin, the board and the game flow.
-class TForm4 : public QWidget, private TSkinState {
+// The borderless main window: the skin, the board and what the player does.
+// It reaches the other windows only through its signals and the skin chooser
+// handed to it; built alone it plays with nothing connected.
+class TForm4 : public QWidget, private IGameView {
     Q_OBJECT
 
 public:
-    using TSkinState::MaxExtraImages;
-
     explicit TForm4(const TServices& services, QWidget* parent = nullptr);
     ~TForm4() override;
 
@@ -44,26 +42,28 @@ public:
     void FormPaint();
 
     void DrawNumberLabel(const QLabel* label);
-    void ShowNote(const std::string& message, bool gameOver);
-
-    // Level actions of the skin.
-    void ApplyLevelActions(std::int32_t level);
-    void MoveImage(const std::string& argument);
-    void ReplaceImage(const std::string& argument);
+    void ShowNote(const std::string& message, bool gameOver) override;
+    // The skin's level actions; the window is repainted when the level has any.
+    void ApplyLevelActions(std::int32_t level) override;
 
     // Applies the skin of the folder. A failed load raises the library's
     // exception and leaves the skin that was loaded before.
     void LoadSkin(const std::string& folder, bool initial);
-    static void LoadSkinButton(TSkinButton& button, const std::string& path, std::int32_t x, std::int32_t y,
-                               TColor transparent, const std::string& baseFolder);
-    static void LoadSkinImage(TSkinButton& picture, const std::string& path, std::int32_t x, std::int32_t y,
-                              TColor transparent, const std::string& baseFolder);
-    static void LoadSound(std::unique_ptr<WaveSound>& sound, const std::string& skinFolder,
-                          const std::string& baseFolder, const std::string& fileName);
 
-    const TSkinState& Skin() const { return *this; }
-    TBoard& Board() { return FBoard; }
+    // The About box's skin list, asked when the window becomes active.
+    void SetSkinChooser(ISkinChoice* chooser) { FSkinChooser = chooser; }
+
+    const TSkinState& Skin() const { return FSkin; }
+    TBoard& Board() { return FGame.Board(); }
     Canvas& WindowCanvas() { return FCanvas; }
+
+signals:
+    // The About button hands the skin in use to the About box before it shows.
+    void SkinInUseHandedOver(const std::string& folder);
+    void AboutBoxWanted();
+    void HighScoresWanted(int colourCount);
+    void GameEnded(const TGameResult& result, std::int32_t level, int colourCount);
+    void NoteWanted(const Bitmap& picture);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -77,33 +77,28 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // What the game asks of the window.
+    int ColourCount() const override { return FSkin.FColourCount; }
+    void PlaySound(TGameSound sound) override;
+    void SetCaption(TNumberLabel label, const std::string& caption) override;
+    void DrawNumberLabel(TNumberLabel label) override;
+    void CheckHighScore(const TGameResult& result, std::int32_t level, int colourCount) override;
+
     void TakeOverSkin(TSkinLoad&& load);
-    void StartFirstGame();
     bool OnField(int x, int y) const;
-    void FieldPress(int x, int y);
-    void NextLevel();
-    void GameOver();
-    void RecordLevelScore();
-    void NewGame();
     void StartDrag(int x, int y);
     void RunButtonAction(const TSkinButton* button);
-    void ShowAbout();
-    void ShowHighScores();
     void Quit();
 
     const TServices& FServices;
     std::unique_ptr<Ui::TForm4> FUi;
     Canvas FCanvas;
-
-    // The skin's members (FBaseSkinFolder, FSkinFolder, FBackground, ...) are
-    // those of TSkinState; the rest belong to the game flow.
-    std::array<std::int32_t, 3> FLevelScore{};
-    bool FGameOver = false;
-    TBoard FBoard;
-    std::int32_t FLevel = 0;
+    TSkinState FSkin;
+    TGame FGame;
+    ISkinChoice* FSkinChooser = nullptr;
     std::int32_t FDragX = 0;
     std::int32_t FDragY = 0;
-    TSkinButton* FPressedButton = nullptr;
+    const TSkinButton* FPressedButton = nullptr;
     // The mouse-move handler, attached only while the window is dragged.
     void (TForm4::*FOnMouseMove)(int x, int y) = nullptr;
 };

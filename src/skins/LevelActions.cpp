@@ -1,29 +1,29 @@
-#include "mainwindow/newMain.h"
+#include "skins/LevelActions.h"
 
 #include "rules/CommaText.h"
 #include "rules/SkinValues.h"
+#include "skins/SkinFiles.h"
 
-void TForm4::ApplyLevelActions(std::int32_t level)
+bool ApplyLevelActions(TSkinState& skin, std::int32_t level)
 {
     bool levelHasActions = false;
-    for (const TLevelAction& action : FLevelActions) {
+    for (const TLevelAction& action : skin.FLevelActions) {
         if (action.AtLevel != level)
             continue;
         levelHasActions = true;
         if (action.Kind == lkMove)
-            MoveImage(action.Argument);
+            MoveImage(skin, action.Argument);
         else if (action.Kind == lkReplace)
-            ReplaceImage(action.Argument);
+            ReplaceImage(skin, action.Argument);
     }
-    if (levelHasActions)
-        FormPaint();
+    return levelHasActions;
 }
 
-void TForm4::MoveImage(const std::string& argument)
+void MoveImage(TSkinState& skin, const std::string& argument)
 {
     const CommaText items(argument);
     const std::string name = items.Item(0) + ".bmp";
-    for (const auto& picture : FExtraImages)
+    for (const auto& picture : skin.FExtraImages)
         if (picture && picture->Name == name) {
             const std::int32_t left = items.Integer(1);
             const std::int32_t top = items.Integer(2);
@@ -31,14 +31,14 @@ void TForm4::MoveImage(const std::string& argument)
         }
 }
 
-void TForm4::ReplaceImage(const std::string& argument)
+void ReplaceImage(TSkinState& skin, const std::string& argument)
 {
     const CommaText items(argument);
     const std::string name = items.Item(0) + ".bmp";
-    for (const auto& picture : FExtraImages)
+    for (const auto& picture : skin.FExtraImages)
         if (picture && picture->Name == name) {
-            LoadSkinImage(*picture, FSkinFolder + "\\" + items.Item(1) + ".bmp", picture->Rect.Left,
-                          picture->Rect.Top, picture->Transparent, FBaseSkinFolder);
+            LoadSkinImage(*picture, skin.FSkinFolder + "\\" + items.Item(1) + ".bmp", picture->Rect.Left,
+                          picture->Rect.Top, picture->Transparent, skin.FBaseSkinFolder);
             picture->Name = name;
         }
 }

@@ -1,13 +1,9 @@
 #include "skins/SkinSections.h"
 
-#include "mainwindow/newMain.h"
 #include "platform/AnsiText.h"
 #include "rules/CommaText.h"
-#include "rules/Exception.h"
-#include "platform/FileSystem.h"
 #include "rules/StrToInt.h"
-#include "rules/SkinPaths.h"
-#include "rules/TextParts.h"
+#include "skins/SkinFiles.h"
 
 #include <QFontDatabase>
 
@@ -54,7 +50,7 @@ void AddExtraImage(TSkinLoad& load, const std::string& entry)
         return;
     const TPosition at = ReadPosition(entry);
     auto picture = std::make_unique<TSkinButton>();
-    TForm4::LoadSkinImage(*picture, SkinPath(load, EntryKey(entry) + ".bmp"), at.X, at.Y, load.Transparent,
+    LoadSkinImage(*picture, SkinPath(load, EntryKey(entry) + ".bmp"), at.X, at.Y, load.Transparent,
                           skin.FBaseSkinFolder);
     if (HasKey(entry, "GRID"))
         AddFieldPicture(load, *picture);
@@ -65,7 +61,7 @@ void AddButton(TSkinLoad& load, int index, const std::string& entry)
 {
     static const char* const Files[] = {"about.bmp", "minimize.bmp", "close.bmp", "hiscore.bmp", "newgame.bmp"};
     const TPosition at = ReadPosition(entry);
-    TForm4::LoadSkinButton(Button(load.Skin, index), SkinPath(load, Files[index]), at.X, at.Y, load.Transparent,
+    LoadSkinButton(Button(load.Skin, index), SkinPath(load, Files[index]), at.X, at.Y, load.Transparent,
                            load.Skin.FBaseSkinFolder);
 }
 
@@ -117,24 +113,6 @@ void SetBothFontProperty(TSkinLoad& load, TFontProperty property, const std::str
     SetFontProperty(load.ScoreLook, property, value);
 }
 
-}
-
-std::string SoundPath(const std::string& skinFolder, const std::string& baseFolder, const std::string& fileName)
-{
-    std::string path = skinFolder + "\\" + fileName;
-    if (!FileExists(path) && !baseFolder.empty())
-        path = baseFolder + "\\" + fileName;
-    return IsSkinFilePath(path) ? path : std::string();
-}
-
-Bitmap LoadSkinBitmap(const std::string& path, const std::string& baseFolder)
-{
-    if (IsSkinFilePath(path) && FileExists(path))
-        return Bitmap::LoadFromFile(path);
-    const std::string basePath = baseFolder + "\\" + TextAfter(path, "\\");
-    if (!baseFolder.empty() && IsSkinFilePath(path) && IsSkinFilePath(basePath))
-        return Bitmap::LoadFromFile(basePath);
-    throw Exception("Cannot open file " + path);
 }
 
 bool ReadSquares(TSkinLoad& load, const TEntries& entries, const std::function<bool(int)>& refusesColourCount)
@@ -216,6 +194,6 @@ void ReadAudio(TSkinLoad& load, const TEntries& entries)
         if (key == 6)
             load.StartSound = SoundPath(skin.FSkinFolder, skin.FBaseSkinFolder, value);
         else if (key >= 0)
-            TForm4::LoadSound(*sounds[key], skin.FSkinFolder, skin.FBaseSkinFolder, value);
+            LoadSound(*sounds[key], skin.FSkinFolder, skin.FBaseSkinFolder, value);
     }
 }

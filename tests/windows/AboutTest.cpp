@@ -1,5 +1,4 @@
 #include "BuildSettings.h"
-#include "app/Forms.h"
 #include "minigame/HiddenForm.h"
 #include "platform/UrlLink.h"
 #include "about/About.h"
@@ -206,16 +205,13 @@ TEST_F(AboutTest, ItemShowsItsIconAndTextOnTheListsBackground)
     EXPECT_GT(textPixels, 0);
 }
 
-// The code count lives as long as the program: each test first types a letter
-// outside the code, which brings it back to 0.
+// The box wired to the mini-game as the program wires it.
 class HiddenCodeTest : public AboutTest {
 protected:
     HiddenCodeTest()
     {
-        Forms().HiddenForm = &hidden;
-        QTest::keyClick(form.SkinList, 'x');
+        QObject::connect(&form, &TForm2::HiddenCodeTyped, &hidden, [this] { hidden.setVisible(true); });
     }
-    ~HiddenCodeTest() override { Forms().HiddenForm = nullptr; }
 
     void Type(const char* text) { QTest::keyClicks(form.SkinList, text); }
 

@@ -94,7 +94,6 @@ protected:
     void TearDown() override
     {
         WavePlayer::PlayAsync(nullptr);
-        Forms() = {};
     }
 
     void Start()
@@ -103,7 +102,8 @@ protected:
         SettingsKey::Write("HiName", "");
     }
 
-    TForm4& Window() { return *Forms().Form4; }
+    TForms& Windows() { return *FWindows; }
+    TForm4& Window() { return *Windows().Form4; }
     TBoard& Board() { return Window().Board(); }
 
     QColor Shown(QPoint point) { return Window().WindowCanvas().Image().pixelColor(point); }
@@ -252,8 +252,8 @@ TEST_F(GameFlow, AQualifyingGameOverOpensTheEntryPanel)
     GameSkin("default", 3);
     Start();
     EndGame();
-    EXPECT_TRUE(Forms().Form3->isVisible());
-    EXPECT_TRUE(Forms().Form3->Panel2->isVisible());
+    EXPECT_TRUE(Windows().Form3->isVisible());
+    EXPECT_TRUE(Windows().Form3->Panel2->isVisible());
     EXPECT_EQ(Messages, std::vector<std::string>{"Game Over!"}) << "no note picture in the skin";
 }
 
@@ -268,8 +268,8 @@ TEST_F(GameFlow, AGameEndingInLevelFiveHandsTheRunningScoresOfLevelsOneToThree)
     }
     ASSERT_EQ(Window().Level->text(), "5");
     EndGame();
-    Forms().Form3->HiName->setText("Tester");
-    QTest::mouseClick(Forms().Form3->SpeedButton5, Qt::LeftButton);
+    Windows().Form3->HiName->setText("Tester");
+    QTest::mouseClick(Windows().Form3->SpeedButton5, Qt::LeftButton);
 
     THighScoreTables tables{};
     ReadTables(tables, 3);
@@ -292,8 +292,8 @@ TEST_F(GameFlow, AClearedFieldRevealsTheNextFieldShowsTheNoteAndCountsTheLevelUp
     EXPECT_EQ(Board().Removed(), 0);
     EXPECT_EQ(Board().Cell(4, 4), 1) << "a new field was dealt";
     EXPECT_EQ(Shown(CellPoint(4, 4)), BrickColours[1]) << "and revealed";
-    EXPECT_TRUE(Forms().Note->isVisible());
-    EXPECT_EQ(Forms().Note->size(), QSize(120, 40));
+    EXPECT_TRUE(Windows().Note->isVisible());
+    EXPECT_EQ(Windows().Note->size(), QSize(120, 40));
     EXPECT_TRUE(WavePlayer::IsPlaying());
     EXPECT_TRUE(Messages.empty());
 }
@@ -304,8 +304,8 @@ TEST_F(GameFlow, TheNotePictureComesFromTheBaseSkin)
     GameSkin("default", 3, "[squares]\nBASE=base\n");
     Start();
     EndGame();
-    EXPECT_TRUE(Forms().Note->isVisible());
-    EXPECT_EQ(Forms().Note->size(), QSize(90, 30));
+    EXPECT_TRUE(Windows().Note->isVisible());
+    EXPECT_EQ(Windows().Note->size(), QSize(90, 30));
     EXPECT_TRUE(Messages.empty());
 }
 
@@ -337,14 +337,14 @@ TEST_F(GameFlow, KeysOpenTheAboutBoxAndTheHighScoreWindow)
 {
     GameSkin("default", 3);
     Start();
-    Forms().Form2->FCurrentSkin = "earlier";
+    Windows().Form2->FCurrentSkin = "earlier";
     QTest::keyClicks(&Window(), "?");
-    EXPECT_TRUE(Forms().Form2->isVisible());
-    EXPECT_EQ(Forms().Form2->FCurrentSkin, "earlier") << "only the About button hands the skin over";
-    Forms().Form2->hide();
+    EXPECT_TRUE(Windows().Form2->isVisible());
+    EXPECT_EQ(Windows().Form2->FCurrentSkin, "earlier") << "only the About button hands the skin over";
+    Windows().Form2->hide();
     QTest::keyClicks(&Window(), "#");
-    EXPECT_TRUE(Forms().Form3->isVisible());
-    EXPECT_FALSE(Forms().Form3->Panel2->isVisible());
+    EXPECT_TRUE(Windows().Form3->isVisible());
+    EXPECT_FALSE(Windows().Form3->Panel2->isVisible());
 }
 
 TEST_F(GameFlow, TheAboutButtonHandsTheSkinInUseToTheAboutBox)
@@ -352,8 +352,8 @@ TEST_F(GameFlow, TheAboutButtonHandsTheSkinInUseToTheAboutBox)
     GameSkin("default", 3);
     Start();
     Click(About);
-    EXPECT_TRUE(Forms().Form2->isVisible());
-    EXPECT_EQ(Forms().Form2->FCurrentSkin, "default");
+    EXPECT_TRUE(Windows().Form2->isVisible());
+    EXPECT_EQ(Windows().Form2->FCurrentSkin, "default");
 }
 
 TEST_F(GameFlow, TheHighScoreButtonShowsTheTablesOfTheColourCount)
@@ -361,8 +361,8 @@ TEST_F(GameFlow, TheHighScoreButtonShowsTheTablesOfTheColourCount)
     GameSkin("default", 4);
     Start();
     Click(HighScore);
-    EXPECT_TRUE(Forms().Form3->isVisible());
-    EXPECT_EQ(Forms().Form3->ComboBox1->currentText(), "4");
+    EXPECT_TRUE(Windows().Form3->isVisible());
+    EXPECT_EQ(Windows().Form3->ComboBox1->currentText(), "4");
 }
 
 TEST_F(GameFlow, LevelOneActionsApplyAtEveryNewGameButNotAtStartUp)
@@ -404,9 +404,9 @@ TEST_F(GameFlow, ASkinChosenInTheAboutBoxIsTakenOverOnActivation)
     GameSkin("default", 3);
     GameSkin("other", 3).Picture("bg.bmp", Solid(320, 210, QColor(90, 0, 90)));
     Start();
-    Forms().Form2->FormActivate();
-    Forms().Form2->SkinList->setCurrentRow(Forms().Form2->SkinList->count() - 1);
-    ASSERT_EQ(Forms().Form2->SelectedSkin(), "other");
+    Windows().Form2->FormActivate();
+    Windows().Form2->SkinList->setCurrentRow(Windows().Form2->SkinList->count() - 1);
+    ASSERT_EQ(Windows().Form2->SelectedSkin(), "other");
     Activate();
     EXPECT_EQ(Window().Skin().FSkinFolder, "other");
     EXPECT_EQ(Window().size(), QSize(320, 210));
@@ -418,13 +418,13 @@ TEST_F(GameFlow, ABrokenSkinChosenInTheAboutBoxIsShownAndTheGameGoesOn)
     GameSkin("default", 3);
     TSkinFolder("broken").Description("[squares]\nSQUARES=3\n");
     Start();
-    Forms().Form2->FormActivate();
-    Forms().Form2->SkinList->setCurrentRow(0);
-    ASSERT_EQ(Forms().Form2->SelectedSkin(), "broken");
+    Windows().Form2->FormActivate();
+    Windows().Form2->SkinList->setCurrentRow(0);
+    ASSERT_EQ(Windows().Form2->SelectedSkin(), "broken");
     Activate();
     EXPECT_EQ(Messages, std::vector<std::string>{"Cannot open file broken\\squares.bmp"});
     EXPECT_EQ(Window().Skin().FSkinFolder, "default");
-    EXPECT_FALSE(Forms().Form2->SelectedSkin()) << "the choice is dropped";
+    EXPECT_FALSE(Windows().Form2->SelectedSkin()) << "the choice is dropped";
     Activate();
     EXPECT_EQ(Messages.size(), 1u) << "reported once, not at every activation";
     Click(NewGame);
@@ -436,9 +436,9 @@ TEST_F(GameFlow, TheProgramsFolderItselfCanBeChosenAsASkin)
     GameSkin("default", 3);
     GameSkin(".", 3).Picture("bg.bmp", Solid(310, 205, QColor(0, 90, 90)));
     Start();
-    Forms().Form2->FormActivate();
-    Forms().Form2->SkinList->setCurrentRow(0);
-    ASSERT_EQ(Forms().Form2->SelectedSkin(), ".");
+    Windows().Form2->FormActivate();
+    Windows().Form2->SkinList->setCurrentRow(0);
+    ASSERT_EQ(Windows().Form2->SelectedSkin(), ".");
     Activate();
     EXPECT_EQ(Window().Skin().FSkinFolder, ".");
     EXPECT_EQ(Shown(QPoint(300, 5)), QColor(0, 90, 90));
@@ -454,8 +454,8 @@ TEST_F(GameFlow, AnotherColourCountIsRefusedWhileTheGameHasPointsAndMovesLeft)
     Board().SetCell(1, 13, 2);
     Click(CellPoint(0, 13));
     ASSERT_GT(Board().Score(), 0);
-    Forms().Form2->FormActivate();
-    Forms().Form2->SkinList->setCurrentRow(Forms().Form2->SkinList->count() - 1);
+    Windows().Form2->FormActivate();
+    Windows().Form2->SkinList->setCurrentRow(Windows().Form2->SkinList->count() - 1);
     Activate();
     EXPECT_EQ(Window().Skin().FSkinFolder, "default");
     EndGame();

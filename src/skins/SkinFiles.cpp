@@ -1,0 +1,70 @@
+#include "skins/SkinFiles.h"
+
+#include "platform/FileSystem.h"
+#include "rules/Exception.h"
+#include "rules/SkinPaths.h"
+#include "rules/SkinValues.h"
+#include "rules/TextParts.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<WaveSound> ReadWaveImage(const std::string& path)
+{
+    if (path.empty() || !FileExists(path))
+        return nullptr;
+    std::ifstream in(ResolveFileName(path), std::ios::binary);
+    if (!in)
+        return nullptr;
+    return std::make_unique<WaveSound>(std::vector<char>(std::istreambuf_iterator<char>(in), {}));
+}
+
+}
+
+Bitmap LoadSkinBitmap(const std::string& path, const std::string& baseFolder)
+{
+    if (IsSkinFilePath(path) && FileExists(path))
+        return Bitmap::LoadFromFile(path);
+    const std::string basePath = baseFolder + "\\" + TextAfter(path, "\\");
+    if (!baseFolder.empty() && IsSkinFilePath(path) && IsSkinFilePath(basePath))
+        return Bitmap::LoadFromFile(basePath);
+    throw Exception("Cannot open file " + path);
+}
+
+void LoadSkinButton(TSkinButton& button, const std::string& path, std::int32_t x, std::int32_t y,
+                    TColor transparent, const std::string& baseFolder)
+{
+    const Bitmap bitmap = LoadSkinBitmap(path, baseFolder);
+    const int half = bitmap.Width() / 2;
+    button.Images = std::make_unique<ImageList>(half, bitmap.Height());
+    button.Images->AddMasked(bitmap, transparent);
+    button.Rect = PlacedRect(x, y, half, bitmap.Height());
+}
+
+void LoadSkinImage(TSkinButton& picture, const std::string& path, std::int32_t x, std::int32_t y,
+                   TColor transparent, const std::string& baseFolder)
+{
+    const Bitmap bitmap = LoadSkinBitmap(path, baseFolder);
+    picture.Name = TextAfter(path, "\\");
+    picture.Transparent = transparent;
+    picture.Images = std::make_unique<ImageList>(bitmap.Width(), bitmap.Height());
+    picture.Images->AddMasked(bitmap, transparent);
+    picture.Rect = PlacedRect(x, y, bitmap.Width(), bitmap.Height());
+}
+
+std::string SoundPath(const std::string& skinFolder, const std::string& baseFolder, const std::string& fileName)
+{
+    std::string path = skinFolder + "\\" + fileName;
+    if (!FileExists(path) && !baseFolder.empty())
+        path = baseFolder + "\\" + fileName;
+    return IsSkinFilePath(path) ? path : std::string();
+}
+
+void LoadSound(std::unique_ptr<WaveSound>& sound, const std::string& skinFolder, const std::string& baseFolder,
+               const std::string& fileName)
+{
+    sound = ReadWaveImage(SoundPath(skinFolder, baseFolder, fileName));
+}

@@ -1,0 +1,29 @@
+#include "skins/SkinList.h"
+
+#include "platform/FileSystem.h"
+#include "rules/Exception.h"
+
+std::vector<std::string> SkinFolders()
+{
+    std::vector<std::string> folders;
+    for (const std::string& name : FindNames("."))
+        if (FileExists(name + "\\blokkari.ini"))
+            folders.push_back(name);
+    return folders;
+}
+
+std::optional<Bitmap> SkinIcon(const std::string& folder, int width, int height)
+{
+    const std::string file = folder + "\\sm_icon.bmp";
+    if (!FileExists(file))
+        return std::nullopt;
+    try {
+        const Bitmap icon = Bitmap::LoadFromFile(file);
+        if (icon.Width() == width && icon.Height() == height)
+            return icon;
+        return Bitmap(icon.Image().scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    } catch (const Exception&) {
+        // A broken icon is no reason to hide the skin: the chooser shows its empty icon.
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "skins/TSkinLoad.h"
+
+#include <optional>
+#include <string>
+
+// What the game lets a skin change: a new colour count is taken at the first
+// load, or while the game has no points or no move left.
+struct TSkinGame {
+    bool Initial = false;
+    bool MayChangeColours = false;
+    std::int32_t ColourCount = 0;
+};
+
+// Reads the skin folder whole, apart from the skin in use: its pictures, sounds,
+// looks and level actions. Nothing when the skin's colour count is refused;
+// raises the library's exception for a broken skin, and at the first load for
+// one without a "SQUARES" entry.
+std::optional<TSkinLoad> ReadSkin(const std::string& folder, const TSkinGame& game);
