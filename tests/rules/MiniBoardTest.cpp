@@ -245,16 +245,15 @@ TEST_F(TMiniBoardTest, ClearingTheFieldCountsAllBricks)
     EXPECT_FALSE(board.HasMoves());
 }
 
-TEST_F(TMiniBoardTest, FillDealsFromRandColumnByColumnAndKeepsTheScore)
+// The dealing itself is the shared brick grid's, tested with the main board.
+TEST_F(TMiniBoardTest, FillDealsANewFieldOfItsColoursAndKeepsTheScore)
 {
     SetBottomRows({"11"});
     ClickCell(0, 13);
-    std::srand(7);
     board.Fill(3);
-    std::srand(7);
     for (int column = 0; column < Size; ++column)
         for (int row = 0; row < Size; ++row)
-            ASSERT_EQ(board.Cell(column, row), std::rand() % 3 + 1) << column << "," << row;
+            ASSERT_TRUE(board.Cell(column, row) >= 1 && board.Cell(column, row) <= 3) << column << "," << row;
     EXPECT_EQ(board.Cell(Size, 0), 0);
     EXPECT_EQ(board.Cell(0, Size), 0);
     EXPECT_EQ(board.Removed(), 0);

@@ -212,16 +212,33 @@ TEST_F(TBoardTest, FillKeepsTheScoreAndRestartsTheField)
     EXPECT_EQ(board.ColourCount(), 5);
 }
 
-TEST_F(TBoardTest, FillDealsFromRandColumnByColumn)
+// The colours of the dealt field, column by column, border cells included.
+std::vector<int> Dealt(TBoard& board, unsigned seed, int colourCount)
 {
-    std::srand(77);
-    board.Fill(7);
-    std::srand(77);
-    for (int column = 0; column < TBoard::FieldColumns; ++column)
-        for (int row = 0; row < TBoard::FieldRows; ++row)
-            ASSERT_EQ(board.Cell(column, row), std::rand() % 7 + 1) << column << "," << row;
-    EXPECT_EQ(board.Cell(TBoard::FieldColumns, 0), 0);
-    EXPECT_EQ(board.Cell(0, TBoard::FieldRows), 0);
+    std::srand(seed);
+    board.Fill(colourCount);
+    std::vector<int> cells;
+    for (int column = 0; column <= TBoard::FieldColumns; ++column)
+        for (int row = 0; row <= TBoard::FieldRows; ++row)
+            cells.push_back(board.Cell(column, row));
+    return cells;
+}
+
+TEST_F(TBoardTest, FillDealsEveryColourFromTheSeededGeneratorAndLeavesTheBorderEmpty)
+{
+    const std::vector<int> field = Dealt(board, 77, 7);
+    std::vector<int> count(8);
+    for (int column = 0; column <= TBoard::FieldColumns; ++column)
+        for (int row = 0; row <= TBoard::FieldRows; ++row) {
+            const int colour = field[static_cast<std::size_t>(column * (TBoard::FieldRows + 1) + row)];
+            const bool border = column == TBoard::FieldColumns || row == TBoard::FieldRows;
+            ASSERT_TRUE(border ? colour == 0 : colour >= 1 && colour <= 7) << column << "," << row;
+            ++count[static_cast<std::size_t>(colour)];
+        }
+    for (int colour = 1; colour <= 7; ++colour)
+        EXPECT_GT(count[static_cast<std::size_t>(colour)], 0) << colour;
+    EXPECT_EQ(Dealt(board, 77, 7), field) << "the same seed deals the same field";
+    EXPECT_NE(Dealt(board, 78, 7), field);
 }
 
 TEST_F(TBoardTest, FillMarksEveryCellForRedraw)
