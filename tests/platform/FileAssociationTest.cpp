@@ -3,7 +3,9 @@
 #include "support/TempFolder.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -11,8 +13,12 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -30,14 +36,29 @@ QByteArray Contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Each desktop data folder of a test is its own; the suite's one comes back after.
+// The tools of a Write run in the event loop, which the game runs for them.
+void WaitForTools()
+{
+    while (FileAssociation::ToolsRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Each desktop data folder of a test is its own, and so is the folder of fake
+// tools that comes first on the search path; the suite's ones come back after.
 class FileAssociationTest : public testing::Test {
 protected:
-    FileAssociationTest() : FSuiteData(qgetenv("XDG_DATA_HOME"))
+    FileAssociationTest() : FSuiteData(qgetenv("XDG_DATA_HOME")), FSuitePath(qgetenv("PATH"))
     {
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(FData.Path().string()));
+        qputenv("PATH", QByteArray::fromStdString(FTools.Path().string()) + ':' + FSuitePath);
     }
-    ~FileAssociationTest() override { qputenv("XDG_DATA_HOME", FSuiteData); }
+    // No tool may go on in a folder that is about to go.
+    ~FileAssociationTest() override
+    {
+        WaitForTools();
+        qputenv("PATH", FSuitePath);
+        qputenv("XDG_DATA_HOME", FSuiteData);
+    }
 
     QString At(const QString& relative) const
     {
@@ -57,9 +78,29 @@ protected:
         return file.open(QIODevice::ReadOnly) && file.fileTime(QFileDevice::FileModificationTime) == LongAgo;
     }
 
+    // A shell script standing in for the named tool.
+    void FakeTool(const std::string& name, const std::string& script) const
+    {
+        const std::filesystem::path tool = FTools.Path() / name;
+        WriteText(tool, script);
+        std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    }
+    // Where the fake tools note what they did, one line each.
+    std::string ToolFile(const std::string& name) const { return (FTools.Path() / name).string(); }
+    std::string ToolLog() const { return Contents(QString::fromStdString(ToolFile("log"))).toStdString(); }
+    void FakeDesktopDatabase() const
+    {
+        FakeTool("update-desktop-database", "#!/bin/sh\necho desktop \"$1\" >> '" + ToolFile("log") + "'\n");
+    }
+    std::string DesktopLogLine() const { return "desktop " + At(QStringLiteral("applications")).toStdString() + '\n'; }
+
+    void SearchOnlyTheFakeTools() const { qputenv("PATH", QByteArray::fromStdString(FTools.Path().string())); }
+
 private:
     TempFolder FData;
+    TempFolder FTools;
     QByteArray FSuiteData;
+    QByteArray FSuitePath;
 };
 
 TEST_F(FileAssociationTest, AFirstStartWritesTheMimePackage)
@@ -97,9 +138,11 @@ TEST_F(FileAssociationTest, TheIconsAreTheCompiledInPictures)
 TEST_F(FileAssociationTest, ASecondStartChangesNothing)
 {
     FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari"));
+    WaitForTools();
     for (const QString& file : AllFiles)
         AgeFile(file);
     EXPECT_FALSE(FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari")));
+    WaitForTools();
     for (const QString& file : AllFiles)
         EXPECT_TRUE(Untouched(file)) << file.toStdString();
 }
@@ -107,9 +150,11 @@ TEST_F(FileAssociationTest, ASecondStartChangesNothing)
 TEST_F(FileAssociationTest, AMovedProgramCorrectsOnlyItsDesktopEntry)
 {
     FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari"));
+    WaitForTools();
     for (const QString& file : AllFiles)
         AgeFile(file);
     EXPECT_TRUE(FileAssociation::Write(QStringLiteral("/home/anna/games/blokkari")));
+    WaitForTools();
     const QByteArray entry = Read(DesktopEntry);
     EXPECT_TRUE(entry.contains("\nExec=\"/home/anna/games/blokkari\" UL %f\n"));
     EXPECT_FALSE(entry.contains("/opt/blokkari"));
@@ -121,6 +166,7 @@ TEST_F(FileAssociationTest, AMovedProgramCorrectsOnlyItsDesktopEntry)
 TEST_F(FileAssociationTest, AFileChangedBySomeoneElseIsWrittenAgain)
 {
     FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari"));
+    WaitForTools();
     const QByteArray written = Read(MimePackage);
     QFile package(At(MimePackage));
     ASSERT_TRUE(package.open(QIODevice::WriteOnly));
@@ -161,6 +207,7 @@ TEST_F(FileAssociationTest, DesktopFileValidateAcceptsTheEntry)
         GTEST_SKIP() << "desktop-file-validate is not installed";
     for (const char* path : {"/opt/blokkari/blokkari", "/opt/my games/blokkari", "/opt/100% $ \"odd\"/blokkari"}) {
         FileAssociation::Write(QString::fromUtf8(path));
+        WaitForTools();
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(validator, {At(DesktopEntry)});
@@ -176,9 +223,11 @@ TEST_F(FileAssociationTest, TheMimeDatabaseLearnsTheTypeWhenTheToolExists)
     if (QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
         GTEST_SKIP() << "update-mime-database is not installed";
     FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari"));
+    WaitForTools();
     EXPECT_TRUE(Read(QStringLiteral("mime/globs2")).contains("application/blokkari:*.bkx"));
     AgeFile(QStringLiteral("mime/globs2"));
     FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari"));
+    WaitForTools();
     EXPECT_TRUE(Untouched(QStringLiteral("mime/globs2")));
 }
 
@@ -187,11 +236,14 @@ TEST_F(FileAssociationTest, TheDesktopDatabaseLearnsTheEntryWhenTheToolExists)
     if (QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty())
         GTEST_SKIP() << "update-desktop-database is not installed";
     FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari"));
+    WaitForTools();
     EXPECT_TRUE(Read(QStringLiteral("applications/mimeinfo.cache")).contains("application/blokkari=blokkari.desktop"));
     AgeFile(QStringLiteral("applications/mimeinfo.cache"));
     FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari"));
+    WaitForTools();
     EXPECT_TRUE(Untouched(QStringLiteral("applications/mimeinfo.cache")));
     FileAssociation::Write(QStringLiteral("/opt/elsewhere/blokkari"));
+    WaitForTools();
     EXPECT_FALSE(Untouched(QStringLiteral("applications/mimeinfo.cache")));
 }
 
@@ -209,23 +261,119 @@ TEST_F(FileAssociationTest, AnUnwritableDataFolderIsReportedOnceAndWritesNothing
     EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
 }
 
-// A broken update-mime-database comes first on the search path.
-TEST_F(FileAssociationTest, AFailingToolIsReportedOnceAndTheFilesStay)
+// The start does not wait: the tool holds on until the test lets it go.
+TEST_F(FileAssociationTest, WriteReturnsWhileTheToolsStillRun)
 {
-    TempFolder tools;
-    const std::filesystem::path tool = tools.Path() / "update-mime-database";
-    WriteText(tool, "#!/bin/sh\necho broken database >&2\nexit 3\n");
-    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QByteArray::fromStdString(tools.Path().string()) + ':' + path);
+    FakeTool("update-mime-database", "#!/bin/sh\nwhile [ ! -e '" + ToolFile("go") + "' ]; do sleep 0.05; done\n"
+                                     "echo mime \"$1\" >> '" + ToolFile("log") + "'\n");
+    FakeDesktopDatabase();
     testing::internal::CaptureStderr();
     EXPECT_TRUE(FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari")));
+    EXPECT_TRUE(FileAssociation::ToolsRunning());
+    EXPECT_EQ(ToolLog(), "");
+    EXPECT_FALSE(Read(DesktopEntry).isEmpty());
+    WriteText(ToolFile("go"), "");
+    WaitForTools();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ToolLog(), "mime " + At(QStringLiteral("mime")).toStdString() + '\n' + DesktopLogLine());
+}
+
+TEST_F(FileAssociationTest, NoToolRunsWhenNothingChanged)
+{
+    FakeTool("update-mime-database", "#!/bin/sh\necho mime >> '" + ToolFile("log") + "'\n");
+    FakeDesktopDatabase();
+    FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari"));
+    WaitForTools();
+    ASSERT_FALSE(ToolLog().empty());
+    std::filesystem::remove(ToolFile("log"));
+    EXPECT_FALSE(FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari")));
+    EXPECT_FALSE(FileAssociation::ToolsRunning());
+    EXPECT_EQ(ToolLog(), "");
+}
+
+TEST_F(FileAssociationTest, WhereNoToolIsInstalledTheFilesAloneAreWritten)
+{
+    SearchOnlyTheFakeTools();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari")));
+    EXPECT_FALSE(FileAssociation::ToolsRunning());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    for (const QString& file : AllFiles)
+        EXPECT_FALSE(Read(file).isEmpty()) << file.toStdString();
+}
+
+struct TBrokenTool {
+    const char* Script;
+    const char* Reported;
+};
+
+class BrokenToolTest : public FileAssociationTest, public testing::WithParamInterface<TBrokenTool> {};
+
+// What a broken update-mime-database prints, after "<tool> <folder> ".
+INSTANTIATE_TEST_SUITE_P(Breakdowns, BrokenToolTest,
+                         testing::Values(TBrokenTool{"#!/bin/sh\necho broken database >&2\nexit 3\n",
+                                                     "failed: broken database\n"},
+                                         TBrokenTool{"#!/bin/sh\necho dying >&2\nkill -9 $$\n", "failed: dying\n"},
+                                         TBrokenTool{"#!/no/such/shell\n", "failed: "}));
+
+TEST_P(BrokenToolTest, IsReportedOnceAndTheFilesAndTheNextToolStay)
+{
+    FakeTool("update-mime-database", GetParam().Script);
+    FakeDesktopDatabase();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari")));
+    WaitForTools();
     const std::string reported = testing::internal::GetCapturedStderr();
-    qputenv("PATH", path);
-    EXPECT_EQ(reported.find("Blokkari: update-mime-database "), 0u) << reported;
-    EXPECT_TRUE(reported.find("/mime failed: broken database\n") != std::string::npos) << reported;
+    const std::string start = "Blokkari: update-mime-database " + At(QStringLiteral("mime")).toStdString() + ' ';
+    EXPECT_EQ(reported.find(start + GetParam().Reported), 0u) << reported;
     EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
-    EXPECT_FALSE(Read(MimePackage).isEmpty());
+    EXPECT_EQ(ToolLog(), DesktopLogLine());
+    for (const QString& file : AllFiles)
+        EXPECT_FALSE(Read(file).isEmpty()) << file.toStdString();
+}
+
+// The tool stays asleep unless it is killed; the next tool still runs.
+TEST_F(FileAssociationTest, AHangingToolIsKilledAndReported)
+{
+    FakeTool("update-mime-database", "#!/bin/sh\necho $$ > '" + ToolFile("pid") + "'\nexec sleep 60\n");
+    FakeDesktopDatabase();
+    testing::internal::CaptureStderr();
+    FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari"), std::chrono::seconds(2));
+    WaitForTools();
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reported, "Blokkari: update-mime-database " + At(QStringLiteral("mime")).toStdString()
+                            + " did not finish within 2 seconds\n");
+    const pid_t pid = Contents(QString::fromStdString(ToolFile("pid"))).trimmed().toInt();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(kill(pid, 0) == -1 && errno == ESRCH) << pid;
+    EXPECT_EQ(ToolLog(), DesktopLogLine());
+}
+
+TEST_F(FileAssociationTest, OfTwoFailingToolsTheFirstIsReported)
+{
+    FakeTool("update-mime-database", "#!/bin/sh\necho mime broken >&2\nexit 1\n");
+    FakeTool("update-desktop-database", "#!/bin/sh\necho desktop broken >&2\nexit 1\n");
+    testing::internal::CaptureStderr();
+    FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari"));
+    WaitForTools();
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reported, "Blokkari: update-mime-database " + At(QStringLiteral("mime")).toStdString()
+                            + " failed: mime broken\n");
+}
+
+// The mime package cannot be written, the other files can, so the tools run.
+TEST_F(FileAssociationTest, AFileProblemIsReportedRatherThanALaterFailingTool)
+{
+    WriteText(At(QStringLiteral("mime")).toStdString(), "");
+    FakeTool("update-mime-database", "#!/bin/sh\necho mime >> '" + ToolFile("log") + "'\nexit 1\n");
+    FakeTool("update-desktop-database", "#!/bin/sh\necho desktop >> '" + ToolFile("log") + "'\nexit 1\n");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari")));
+    WaitForTools();
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reported, "Blokkari: cannot create the folder " + At(QStringLiteral("mime/packages")).toStdString()
+                            + '\n');
+    EXPECT_EQ(ToolLog(), "mime\ndesktop\n");
 }
 
 TEST(ProgramPathTest, IsTheRunningProgramFile)

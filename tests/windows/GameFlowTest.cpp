@@ -503,3 +503,30 @@ TEST_F(GameFlow, FormPaintDrawsBackgroundPicturesButtonsAndField)
 }
 
 }
+
+namespace {
+
+// A main window without the other windows, as a test or a new window builds
+// it: every hand-off goes to signals nobody listens to.
+TEST_F(GameFlow, AMainWindowBuiltAlonePlaysToGameOverAndItsButtonsStillAnswer)
+{
+    GameSkin("default", 3).Picture("gameover.bmp", Solid(90, 30, Qt::red));
+    TForm4 window(Services);
+    window.show();
+    int aboutWanted = 0;
+    QObject::connect(&window, &TForm4::AboutBoxWanted, [&aboutWanted] { ++aboutWanted; });
+    for (int column = 0; column < TBoard::FieldColumns; ++column)
+        for (int row = 0; row < TBoard::FieldRows; ++row)
+            window.Board().SetCell(column, row, static_cast<std::uint8_t>(1 + (column + row) % 2));
+    window.Board().SetCell(0, 0, 3);
+    window.Board().SetCell(1, 0, 3);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, CellPoint(0, 0));
+    EXPECT_EQ(window.Score->text(), "1");
+    EXPECT_TRUE(Messages.empty()) << "the note picture loaded; no window showed it";
+    QTest::mouseClick(&window, Qt::LeftButton, {}, About);
+    EXPECT_EQ(aboutWanted, 1);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, NewGame);
+    EXPECT_EQ(window.Level->text(), "1");
+}
+
+}

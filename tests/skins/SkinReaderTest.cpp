@@ -1,0 +1,82 @@
+#include "platform/SettingsKey.h"
+#include "rules/Exception.h"
+#include "skins/SkinReader.h"
+#include "support/Fixtures.h"
+#include "support/SkinFolder.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// A skin of the colour count: a 60 x 40 background and bricks of 2 x 2.
+TSkinFolder Skin(const std::string& name, int colourCount, const std::string& more = {})
+{
+    TSkinFolder skin(name);
+    skin.Picture("bg.bmp", Solid(60, 40, Qt::darkBlue))
+        .Picture("squares.bmp", Solid(2 * (colourCount + 1), 2, Qt::red))
+        .Description("[squares]\nSQUARES=" + std::to_string(colourCount) + "\n" + more);
+    return skin;
+}
+
+struct TReadCase {
+    const char* Quirk;
+    TSkinGame Game;
+    bool Read;
+};
+
+class ColourCountRule : public testing::TestWithParam<TReadCase> {
+protected:
+    TempCurrentFolder Folder;
+};
+
+// The reader decides alone from what it is told of the game; it touches no window.
+TEST_P(ColourCountRule, DecidesWhetherASkinOfFiveColoursIsRead)
+{
+    Skin("five", 5);
+    const TReadCase& c = GetParam();
+    const std::optional<TSkinLoad> load = ReadSkin("five", c.Game);
+    ASSERT_EQ(load.has_value(), c.Read) << c.Quirk;
+    if (load) {
+        EXPECT_EQ(load->Skin.FColourCount, 5);
+        EXPECT_EQ(load->Skin.FSkinFolder, "five");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, ColourCountRule,
+                         testing::Values(TReadCase{"the first load", {true, false, 3}, true},
+                                         TReadCase{"a game that may change", {false, true, 3}, true},
+                                         TReadCase{"the same count", {false, false, 5}, true},
+                                         TReadCase{"another count refused", {false, false, 3}, false}));
+
+TEST(SkinReader, ReadsTheWholeSkinApartAndRecordsNothing)
+{
+    const TempCurrentFolder folder;
+    Skin("night", 4, "[images]\nStar=5,6\n[LEVEL_2]\nMOVE=Star,1,1\n").Picture("Star.bmp", Solid(3, 3, Qt::yellow));
+    SettingsKey::Write("SelectedSkin", "default");
+    const std::optional<TSkinLoad> load = ReadSkin("night", {false, true, 3});
+    ASSERT_TRUE(load);
+    EXPECT_EQ(load->Skin.FBackground->Width(), 60);
+    EXPECT_EQ(load->Skin.FBrickImages->Width(), 2);
+    EXPECT_EQ(load->Skin.FExtraImages[0]->Name, "Star.bmp");
+    ASSERT_EQ(load->Skin.FLevelActions.size(), 1u);
+    EXPECT_EQ(load->Skin.FLevelActions[0].AtLevel, 2);
+    EXPECT_EQ(SettingsKey::Read("SelectedSkin"), "default") << "only taking a skin over records it";
+}
+
+TEST(SkinReader, AFirstSkinWithoutSquaresIsRefusedWithItsReason)
+{
+    const TempCurrentFolder folder;
+    TSkinFolder("bare").Picture("bg.bmp", Solid(60, 40, Qt::darkBlue)).Description("[images]\n");
+    EXPECT_FALSE(ReadSkin("bare", {false, true, 3})->HasBricks) << "a later skin keeps the bricks before";
+    try {
+        ReadSkin("bare", {true, true, 0});
+        ADD_FAILURE() << "read";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(),
+                  "The skin \"bare\" cannot be used: its blokkari.ini has no SQUARES entry in section [squares]");
+    }
+}
+
+}
