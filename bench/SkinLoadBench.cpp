@@ -1,6 +1,6 @@
+#include "BenchFolder.h"
 #include "mainwindow/newMain.h"
 #include "platform/Services.h"
-#include "BenchFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

@@ -1,6 +1,5 @@
 #include "highscores/HiScore.h"
 
-#include "rules/Data.h"
 #include "highscores/HeaderControl.h"
 #include "highscores/Registry.h"
 #include "platform/AnsiText.h"
@@ -8,6 +7,7 @@
 #include "platform/Services.h"
 #include "platform/SettingsKey.h"
 #include "platform/UrlLink.h"
+#include "rules/Data.h"
 #include "ui_HiScore.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "highscores/HeaderControl.h"
 #include "highscores/ServerAddress.h"
 #include "platform/AnsiText.h"
-#include "rules/CommaText.h"
 #include "platform/UrlLink.h"
+#include "rules/CommaText.h"
 
 #include <QComboBox>
 #include <QListWidget>

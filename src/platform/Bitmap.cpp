@@ -1,7 +1,7 @@
 #include "platform/Bitmap.h"
 
-#include "rules/Exception.h"
 #include "platform/FileSystem.h"
+#include "rules/Exception.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Bitmap.h"
-#include "rules/Graphics.h"
 #include "platform/ImageList.h"
+#include "rules/Graphics.h"
 
 #include <QImage>
 #include <QRegion>

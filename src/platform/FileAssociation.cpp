@@ -10,7 +10,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
 #include <optional>
+#include <utility>
 
 namespace FileAssociation {
 
@@ -105,29 +107,113 @@ bool WriteIcon(const QString& resource, const QString& path, TProblem& problem)
     return icon && WriteIfDifferent(path, *icon, problem);
 }
 
-// A tool that hangs must not hold up the start of the game.
-constexpr int ToolTimeLimitMs = 30000;
+// A desktop tool, the folder it refreshes and, once found, its program file.
+struct TTool {
+    QString Name;
+    QString Folder;
+    QString Program = {};
+};
 
-// Where the tool is not installed the desktop simply finds the files later.
-void RunTool(const QString& name, const QString& folder, TProblem& problem)
+// Where a tool is not installed the desktop simply finds the files later.
+QList<TTool> InstalledTools(const QString& data)
 {
-    const QString tool = QStandardPaths::findExecutable(name);
-    if (tool.isEmpty())
-        return;
-    QProcess process;
-    process.start(tool, {folder});
-    const bool finished = process.waitForFinished(ToolTimeLimitMs);
-    if (!finished && process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        problem.Note(QStringLiteral("%1 %2 did not finish within %3 seconds")
-                         .arg(name, folder)
-                         .arg(ToolTimeLimitMs / 1000));
-    } else if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        problem.Note(QStringLiteral("%1 %2 failed: %3")
-                         .arg(name, folder, QString::fromLocal8Bit(process.readAllStandardError()).trimmed()));
+    QList<TTool> installed;
+    for (TTool tool : {TTool{QStringLiteral("update-mime-database"), data + QStringLiteral("/mime")},
+                       TTool{QStringLiteral("update-desktop-database"), data + QStringLiteral("/applications")}}) {
+        tool.Program = QStandardPaths::findExecutable(tool.Name);
+        if (!tool.Program.isEmpty())
+            installed.append(tool);
     }
+    return installed;
 }
+
+// Runs whose last tool has not finished yet.
+int RunsUnderway = 0;
+
+// The tools of one Write, one after the other so that the problem reported is
+// the first in order; the run deletes itself after the last.
+class TToolRun : public QObject {
+public:
+    static void Start(QList<TTool> tools, TProblem problem, std::chrono::seconds limit)
+    {
+        new TToolRun(std::move(tools), std::move(problem), limit);
+    }
+
+private:
+    TToolRun(QList<TTool> tools, TProblem problem, std::chrono::seconds limit)
+        : QObject(QCoreApplication::instance()), FTools(std::move(tools)), FProblem(std::move(problem)),
+          FLimit(limit)
+    {
+        ++RunsUnderway;
+        FTimer.setSingleShot(true);
+        connect(&FTimer, &QTimer::timeout, this, &TToolRun::Kill);
+        StartNext();
+    }
+
+    void StartNext()
+    {
+        if (FTools.isEmpty()) {
+            --RunsUnderway;
+            FProblem.Report();
+            deleteLater();
+            return;
+        }
+        FTool = FTools.takeFirst();
+        FTimedOut = false;
+        FProcess = new QProcess(this);
+        connect(FProcess, &QProcess::errorOccurred, this, &TToolRun::NotStarted);
+        connect(FProcess, &QProcess::finished, this, &TToolRun::Finished);
+        FTimer.start(FLimit);
+        FProcess->start(FTool.Program, {FTool.Folder});
+    }
+
+    // A hanging tool must not keep its report, nor the next tool, waiting.
+    void Kill()
+    {
+        FTimedOut = true;
+        FProcess->kill();
+    }
+
+    void NotStarted(QProcess::ProcessError error)
+    {
+        if (error != QProcess::FailedToStart)
+            return;
+        FProblem.Note(Failed(FProcess->errorString()));
+        Ended();
+    }
+
+    void Finished(int exitCode, QProcess::ExitStatus status)
+    {
+        if (FTimedOut)
+            FProblem.Note(QStringLiteral("%1 %2 did not finish within %3 seconds")
+                              .arg(FTool.Name, FTool.Folder)
+                              .arg(FLimit.count()));
+        else if (status != QProcess::NormalExit || exitCode != 0)
+            FProblem.Note(Failed(QString::fromLocal8Bit(FProcess->readAllStandardError()).trimmed()));
+        Ended();
+    }
+
+    QString Failed(const QString& detail) const
+    {
+        return QStringLiteral("%1 %2 failed: %3").arg(FTool.Name, FTool.Folder, detail);
+    }
+
+    // The next tool starts from the event loop, not inside a signal of the
+    // process that has just ended (which may come from its own start).
+    void Ended()
+    {
+        FTimer.stop();
+        QMetaObject::invokeMethod(this, &TToolRun::StartNext, Qt::QueuedConnection);
+    }
+
+    QList<TTool> FTools;
+    TProblem FProblem;
+    std::chrono::seconds FLimit;
+    QTimer FTimer;
+    TTool FTool;
+    QProcess* FProcess = nullptr;
+    bool FTimedOut = false;
+};
 
 }
 
@@ -156,7 +242,7 @@ QString ExecArgument(const QString& programPath)
     return quoted;
 }
 
-bool Write(const QString& programPath)
+bool Write(const QString& programPath, std::chrono::seconds toolTimeLimit)
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString icons = data + QStringLiteral("/icons/hicolor/256x256/");
@@ -167,12 +253,17 @@ bool Write(const QString& programPath)
     changed |= WriteIcon(QStringLiteral(":/icons/blokkari.png"), icons + QStringLiteral("apps/blokkari.png"), problem);
     changed |= WriteIcon(QStringLiteral(":/icons/blokkari-table.png"),
                          icons + QStringLiteral("mimetypes/application-blokkari.png"), problem);
-    if (changed) {
-        RunTool(QStringLiteral("update-mime-database"), data + QStringLiteral("/mime"), problem);
-        RunTool(QStringLiteral("update-desktop-database"), data + QStringLiteral("/applications"), problem);
-    }
-    problem.Report();
+    QList<TTool> tools = changed ? InstalledTools(data) : QList<TTool>();
+    if (tools.isEmpty())
+        problem.Report();
+    else
+        TToolRun::Start(std::move(tools), std::move(problem), toolTimeLimit);
     return changed;
+}
+
+bool ToolsRunning()
+{
+    return RunsUnderway > 0;
 }
 
 }

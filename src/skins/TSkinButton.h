@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Canvas.h"
-#include "rules/Graphics.h"
 #include "platform/ImageList.h"
+#include "rules/Graphics.h"
 
 #include <memory>
 #include <string>

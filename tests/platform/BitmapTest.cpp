@@ -1,9 +1,9 @@
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Colour.h"
-#include "rules/Exception.h"
 #include "platform/ImageList.h"
 #include "platform/Services.h"
+#include "rules/Exception.h"
 #include "support/Fixtures.h"
 #include "support/TempFolder.h"
 

@@ -1,8 +1,8 @@
-#include "rules/TBoard.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/ImageList.h"
 #include "platform/Services.h"
+#include "rules/TBoard.h"
 #include "support/Fixtures.h"
 #include "support/TempFolder.h"
 

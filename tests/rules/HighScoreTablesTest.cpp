@@ -1,6 +1,6 @@
 #include "rules/CheckValue.h"
-#include "rules/HighScoreTables.h"
 #include "rules/Exception.h"
+#include "rules/HighScoreTables.h"
 #include "support/TempFolder.h"
 
 #include <cstring>

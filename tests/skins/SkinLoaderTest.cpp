@@ -1,7 +1,7 @@
 #include "mainwindow/newMain.h"
-#include "rules/Exception.h"
 #include "platform/SettingsKey.h"
 #include "platform/WavePlayer.h"
+#include "rules/Exception.h"
 #include "support/Fixtures.h"
 #include "support/SkinFolder.h"
 #include "support/TempFolder.h"

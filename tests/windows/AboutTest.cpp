@@ -1,7 +1,7 @@
 #include "BuildSettings.h"
+#include "about/About.h"
 #include "minigame/HiddenForm.h"
 #include "platform/UrlLink.h"
-#include "about/About.h"
 #include "support/Fixtures.h"
 #include "support/TempFolder.h"
 #include "support/TestServices.h"

@@ -1,10 +1,10 @@
 #include "BuildSettings.h"
-#include "rules/Data.h"
 #include "highscores/HeaderControl.h"
 #include "highscores/HiScore.h"
-#include "rules/HighScoreTables.h"
 #include "platform/SettingsKey.h"
 #include "platform/UrlLink.h"
+#include "rules/Data.h"
+#include "rules/HighScoreTables.h"
 #include "support/TempFolder.h"
 #include "support/TestServices.h"
 
