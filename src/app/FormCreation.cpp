@@ -38,13 +38,13 @@ TForms::TForms() = default;
 TForms::TForms(TForms&&) noexcept = default;
 TForms::~TForms() = default;
 
-TForms CreateForms(const TServices& services)
+TForms CreateForms(const TServices& services, const std::vector<std::string>& arguments)
 {
     TForms forms;
     forms.Form4 = std::make_unique<TForm4>(services);
     forms.Form4->show();
     forms.Form2 = std::make_unique<TForm2>(services);
-    forms.Form3 = std::make_unique<TForm3>(services);
+    forms.Form3 = std::make_unique<TForm3>(services, arguments);
     forms.Note = std::make_unique<TNote>();
     forms.HiddenForm = std::make_unique<THiddenForm>(services);
     ConnectMainWindow(forms);

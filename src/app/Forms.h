@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class TForm4;
 class TForm2;
@@ -24,5 +26,6 @@ struct TForms {
 };
 
 // Creates the five windows in their order, each with the services, and wires
-// them: the main window asks the others through its signals only.
-TForms CreateForms(const TServices& services);
+// them: the main window asks the others through its signals only. The high-score
+// window looks for an upload start among the arguments (the program's name left out).
+TForms CreateForms(const TServices& services, const std::vector<std::string>& arguments);

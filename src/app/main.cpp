@@ -1,4 +1,5 @@
 #include "app/Forms.h"
+#include "platform/AnsiText.h"
 #include "platform/Application.h"
 #include "platform/ErrorReport.h"
 #include "platform/Services.h"
@@ -6,7 +7,9 @@
 
 #include <QApplication>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -21,6 +24,15 @@ void EnterProgramFolder()
         ReportError("cannot enter the program's folder: " + error.message());
 }
 
+// The arguments after the program's name, as the program's texts.
+std::vector<std::string> ProgramArguments()
+{
+    std::vector<std::string> arguments;
+    for (const QString& argument : QApplication::arguments().mid(1))
+        arguments.push_back(ToAnsi(argument));
+    return arguments;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -29,7 +41,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     try {
         Application::SetTitle("Blokkari");
-        const TForms forms = CreateForms(SystemServices());
+        const TForms forms = CreateForms(SystemServices(), ProgramArguments());
         Application::Run();
     } catch (const Exception& error) {
         Application::ShowException(SystemServices(), error);

@@ -15,7 +15,8 @@
 #include <QScreen>
 #include <string>
 
-TForm3::TForm3(const TServices& services) : FServices(services), FUi(std::make_unique<Ui::TForm3>())
+TForm3::TForm3(const TServices& services, const std::vector<std::string>& arguments)
+    : FServices(services), FUi(std::make_unique<Ui::TForm3>())
 {
     FUi->setupUi(this);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -29,9 +30,10 @@ TForm3::TForm3(const TServices& services) : FServices(services), FUi(std::make_u
     InstallLineDrawer();
     ConnectHandlers();
     PreviewKeys();
-    LoadIdentity();
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    ExamineCommandLine(arguments);
+    LoadIdentity();
 }
 
 TForm3::~TForm3() = default;
@@ -67,6 +69,8 @@ void TForm3::ConnectHandlers()
     connect(SpeedButton5, &QToolButton::clicked, this, &TForm3::SaveClick);
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm3::Button1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm3::Button2Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TForm3::SpeedButton3Click);
+    connect(SpeedButton4, &QToolButton::clicked, this, &TForm3::SpeedButton4Click);
 }
 
 // Key preview: the window sees every key before the control with the focus.

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/HttpClient.h"
 #include "rules/HighScoreTables.h"
 #include "rules/TGameResult.h"
 
 #include <QWidget>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace Ui {
 class TForm3;
@@ -28,7 +31,9 @@ struct TServices;
 class TForm3 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm3(const TServices& services);
+    // An upload start among the arguments opens the window on its table with
+    // the synchronisation panel.
+    TForm3(const TServices& services, const std::vector<std::string>& arguments);
     ~TForm3() override;
 
     // The game-over hand-off: shows the tables of the colour count and, when
@@ -60,6 +65,7 @@ public:
     UrlLink* ViewHighscore;
     QLabel* Label5;
     QToolButton* SpeedButton1;
+    HttpClient HttpCli1;
 
     // Draws line index of the list in rect; selected lines in the selection colours.
     void ListBox1DrawItem(QPainter& canvas, int index, const QStyleOptionViewItem& item);
@@ -74,16 +80,20 @@ private:
     void ConnectHandlers();
     void LoadIdentity();
     void PreviewKeys();
+    void ExamineCommandLine(const std::vector<std::string>& arguments);
 
     bool Qualifies(std::span<const THighScoreEntry> table, int score) const;
     void AddRows(std::span<const THighScoreEntry> table);
     void SaveEntry(std::span<THighScoreEntry> table, int score);
+    void SendEntry(const std::string& url);
 
     void ComboBox1Change();
     void HeaderControl1SectionResize();
     void SaveClick();
     void Button1Click();
     void Button2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
     bool FormKeyPress(const QKeyEvent& key);
 
     const TServices& FServices;

@@ -70,7 +70,7 @@ void TForm3::InstallLineDrawer()
 void TForm3::ShowTables(int colourCount)
 {
     ComboBox1->setCurrentIndex(colourCount >= 3 && colourCount <= 10 ? colourCount - 3 : -1);
-    ViewHighscore->SetUrl(HighScoreServerPrefix() + std::to_string(colourCount));
+    ViewHighscore->SetUrl(ServerPrefix() + std::to_string(colourCount));
     ListBox1->clear();
     const THighScoreTables& tables = FTables;
     ListBox1->addItem(QStringLiteral("Highscores"));

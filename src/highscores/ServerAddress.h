@@ -1,12 +1,10 @@
 #pragma once
 
-#include "BuildSettings.h"
-
 #include <string>
 
-// The start of every address on the high-score server; the colour count
-// alone after it is the server's page of that table.
-inline std::string HighScoreServerPrefix()
-{
-    return std::string("http://") + BuildSettings::ServerHost + "/cgi-brenmoor/HighScore?";
-}
+// The high-score server's host: the setting "HiServer" when it holds a host
+// name or address with an optional port, else the build's host.
+std::string HighScoreServerHost();
+
+// The start of every address on that server.
+std::string ServerPrefix();

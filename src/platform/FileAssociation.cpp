@@ -32,14 +32,16 @@ QByteArray MimePackage()
                              "</mime-info>\n");
 }
 
-// Action identifiers allow letters, digits and "-" only, hence not "Upload_Highscores".
+// Opening a table file is the upload start; started from the menu, without a
+// file, %f drops out and the game starts plainly. Action identifiers allow
+// letters, digits and "-" only, hence not "Upload_Highscores".
 QByteArray DesktopEntry(const QString& programPath)
 {
     const QString program = ExecArgument(programPath);
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Blokkari\n"
-                          "Exec=%1\n"
+                          "Exec=%1 UL %f\n"
                           "Icon=blokkari\n"
                           "Terminal=false\n"
                           "Categories=Game;LogicGame;\n"

@@ -118,7 +118,7 @@ TEST_F(FileAssociationTest, AFirstStartWritesTheDesktopEntryWithItsUploadAction)
     FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari"));
     const QByteArray entry = Read(DesktopEntry);
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
-    for (const char* line : {"\nName=Blokkari\n", "\nExec=\"/opt/blokkari/blokkari\"\n", "\nIcon=blokkari\n",
+    for (const char* line : {"\nName=Blokkari\n", "\nExec=\"/opt/blokkari/blokkari\" UL %f\nIcon=blokkari\n",
                              "\nMimeType=application/blokkari;\n", "\nActions=Upload-Highscores;\n",
                              "\n[Desktop Action Upload-Highscores]\nName=Upload Highscores\n"
                              "Exec=\"/opt/blokkari/blokkari\" UL %f\n"})

@@ -98,7 +98,7 @@ protected:
 
     void Start()
     {
-        FWindows.emplace(CreateForms(Services));
+        FWindows.emplace(CreateForms(Services, {}));
         SettingsKey::Write("HiName", "");
     }
 

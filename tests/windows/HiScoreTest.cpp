@@ -98,7 +98,7 @@ protected:
     TForm3& Form()
     {
         if (!FForm)
-            FForm = std::make_unique<TForm3>(Services);
+            FForm = std::make_unique<TForm3>(Services, std::vector<std::string>{});
         return *FForm;
     }
 
@@ -178,7 +178,7 @@ TEST_F(HiScoreTest, ThePlayersIdentityComesFromTheSettings)
         SettingsKey::Write("HiName", "Ann \xE9");
         SettingsKey::Write("HiEmail", "ann@x.test");
         SettingsKey::Write("HiOrganisation", c.Organisation);
-        TForm3 form(Services);
+        TForm3 form(Services, {});
         EXPECT_EQ(form.HiName->text(), QStringLiteral("Ann é"));
         EXPECT_EQ(form.HiEmail->text().toStdString(), "ann@x.test");
         EXPECT_EQ(form.Edit1->text().toStdString(), c.Shown);
