@@ -80,7 +80,8 @@ constexpr qsizetype MaxHeadBytes = 64 * 1024;
 // One GET from its connection to its answer, or to the reason it failed.
 class TExchange : public QObject {
 public:
-    explicit TExchange(const TAddress& address) : FAddress(address)
+    TExchange(const TAddress& address, std::chrono::milliseconds timeLimit)
+        : FAddress(address), FTimeLimit(timeLimit)
     {
         connect(&FSocket, &QTcpSocket::connected, this, &TExchange::SendRequest);
         connect(&FSocket, &QTcpSocket::readyRead, this, &TExchange::Receive);
@@ -88,7 +89,7 @@ public:
         connect(&FSocket, &QTcpSocket::errorOccurred, this, &TExchange::SocketFailed);
         connect(&FTimer, &QTimer::timeout, this, [this] {
             Finish("No answer from " + FAddress.Authority.toStdString() + " within "
-                 + std::to_string(HttpClient::TimeLimit.count()) + " seconds");
+                   + QString::number(FTimeLimit.count() / 1000.0).toStdString() + " seconds");
         });
         FTimer.setSingleShot(true);
     }
@@ -96,7 +97,7 @@ public:
     // The reason of a failure, or nothing when the server answered below 400.
     std::optional<std::string> Run()
     {
-        FTimer.start(HttpClient::TimeLimit);
+        FTimer.start(FTimeLimit);
         FSocket.connectToHost(FAddress.Host, FAddress.Port);
         if (!FDone)
             FLoop.exec();
@@ -170,6 +171,7 @@ private:
     }
 
     TAddress FAddress;
+    std::chrono::milliseconds FTimeLimit;
     QTcpSocket FSocket;
     QTimer FTimer;
     QEventLoop FLoop;
@@ -190,7 +192,7 @@ void HttpClient::Get()
     if (!address)
         throw Exception("Not a valid address: " + URL);
     FBusy = true;
-    const std::optional<std::string> failure = TExchange(*address).Run();
+    const std::optional<std::string> failure = TExchange(*address, FTimeLimit).Run();
     FBusy = false;
     if (failure)
         throw Exception(*failure);

@@ -8,7 +8,9 @@
 class HttpClient {
 public:
     // How long a request may wait for its complete answer.
-    static constexpr std::chrono::seconds TimeLimit{15};
+    static constexpr std::chrono::milliseconds TimeLimit{15000};
+
+    explicit HttpClient(std::chrono::milliseconds timeLimit = TimeLimit) : FTimeLimit(timeLimit) {}
 
     // "http://host[:port]/path?query", sent byte for byte as it stands.
     std::string URL;
@@ -21,5 +23,6 @@ public:
     void Get();
 
 private:
+    std::chrono::milliseconds FTimeLimit;
     bool FBusy = false;
 };
