@@ -40,6 +40,17 @@ std::filesystem::path IconsFolder(const std::filesystem::path& root)
     return root / "resources" / "icons";
 }
 
+std::filesystem::path PackageFolder(const std::filesystem::path& root)
+{
+    return root / "resources" / "package";
+}
+
+void SavePngInFolder(const QImage& picture, const std::filesystem::path& path)
+{
+    std::filesystem::create_directories(path.parent_path());
+    SavePng(picture, path);
+}
+
 void SavePng(const QImage& picture, const std::filesystem::path& path)
 {
     if (!picture.save(QString::fromStdString(path.string()), "PNG"))

@@ -17,6 +17,11 @@ QFont ArtFont(int pixelSize, bool bold);
 // The folders of the pictures and icons compiled into the program.
 std::filesystem::path PicturesFolder(const std::filesystem::path& root);
 std::filesystem::path IconsFolder(const std::filesystem::path& root);
+// The files an installed game's package holds besides the program and skins.
+std::filesystem::path PackageFolder(const std::filesystem::path& root);
+
+// Saves the picture, making its folder first.
+void SavePngInFolder(const QImage& picture, const std::filesystem::path& path);
 
 void SavePng(const QImage& picture, const std::filesystem::path& path);
 // A 24-bit Windows bitmap.

@@ -69,8 +69,17 @@ void RenderProgramIcons(const std::filesystem::path& root)
     SavePng(ProgramIcon(32), IconsFolder(root) / "blokkari-32.png");
 }
 
+// The sizes of the desktop's icon theme that the package fills.
+constexpr int ThemeSizes[] = {16, 32, 48, 64, 128, 256};
+
+std::filesystem::path ThemeIcon(const std::filesystem::path& root, int size, const char* context, const char* name)
+{
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    return PackageFolder(root) / "icons" / "hicolor" / folder / context / name;
+}
+
 // A white sheet with a folded corner, table rows at the top, bricks below.
-void RenderTableIcon(const std::filesystem::path& root)
+QImage TableIcon()
 {
     const int size = 256;
     QImage image = Blank(size, size, PngCanvas);
@@ -93,10 +102,28 @@ void RenderTableIcon(const std::filesystem::path& root)
         painter.drawLine(QPointF(64, 40 + row * 24), QPointF(row == 0 ? 148 : 192, 40 + row * 24));
     DrawField(painter, QRectF(68, 112, 120, 120));
     painter.end();
-    SavePng(image, IconsFolder(root) / "blokkari-table.png");
+    return image;
+}
+
+void RenderTableIcon(const std::filesystem::path& root)
+{
+    SavePng(TableIcon(), IconsFolder(root) / "blokkari-table.png");
+}
+
+// The program's icon is drawn anew at every size; the sheet's fine lines are
+// drawn once and scaled down.
+void RenderThemeIcons(const std::filesystem::path& root)
+{
+    const QImage sheet = TableIcon();
+    for (const int size : ThemeSizes) {
+        SavePngInFolder(ProgramIcon(size), ThemeIcon(root, size, "apps", "blokkari.png"));
+        SavePngInFolder(sheet.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                        ThemeIcon(root, size, "mimetypes", "application-blokkari.png"));
+    }
 }
 
 const ArtRegistration ProgramIconRegistration("program icon", RenderProgramIcons);
 const ArtRegistration TableIconRegistration("icon of table files", RenderTableIcon);
+const ArtRegistration ThemeIconRegistration("icons of the desktop's theme", RenderThemeIcons);
 
 }

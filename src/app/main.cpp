@@ -1,47 +1,43 @@
+#include "app/CommandLine.h"
 #include "app/Forms.h"
 #include "platform/AnsiText.h"
 #include "platform/Application.h"
-#include "platform/ErrorReport.h"
 #include "platform/Services.h"
 #include "rules/Exception.h"
 
 #include <QApplication>
-#include <filesystem>
+#include <cstdio>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
 
-// Skins and table files live beside the program: its folder is the current directory.
-void EnterProgramFolder()
-{
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
-        std::filesystem::current_path(program.parent_path(), error);
-    if (error)
-        ReportError("cannot enter the program's folder: " + error.message());
-}
-
 // The arguments after the program's name, as the program's texts.
-std::vector<std::string> ProgramArguments()
+std::vector<std::string> ProgramArguments(int argc, char** argv)
 {
     std::vector<std::string> arguments;
-    for (const QString& argument : QApplication::arguments().mid(1))
-        arguments.push_back(ToAnsi(argument));
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(ToAnsi(QString::fromLocal8Bit(argv[i])));
     return arguments;
 }
 
 }
 
+// The game folder is the current directory before anything else, as the
+// windows name their skins and tables relative to it.
 int main(int argc, char** argv)
 {
-    EnterProgramFolder();
+    const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+    const TGameFolders folders = FindGameFolders(ProgramFile(), DataHome());
+    if (const std::optional<std::string> answer = CommandLineAnswer(arguments, folders)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
+    EnterGameFolders(folders);
     QApplication application(argc, argv);
     try {
         Application::SetTitle("Blokkari");
-        const TForms forms = CreateForms(SystemServices(), ProgramArguments());
+        const TForms forms = CreateForms(SystemServices(), arguments);
         Application::Run();
     } catch (const Exception& error) {
         Application::ShowException(SystemServices(), error);

@@ -2,6 +2,7 @@
 
 #include "platform/FileAssociation.h"
 #include "platform/FileSystem.h"
+#include "platform/GameFolders.h"
 #include "platform/SettingsKey.h"
 #include "rules/SkinPaths.h"
 
@@ -21,6 +22,8 @@ std::string InitSettings()
     std::string skin = SettingsKey::Read("SelectedSkin");
     if (skin.empty() || (skin != "default" && !SkinPresent(skin)))
         skin = "default";
-    FileAssociation::Write(FileAssociation::ProgramPath());
+    // An installed game's package registers its files with the desktop itself.
+    if (!GameFolders().Installed)
+        FileAssociation::Write(FileAssociation::ProgramPath());
     return skin;
 }

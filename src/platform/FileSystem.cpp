@@ -1,10 +1,12 @@
 #include "platform/FileSystem.h"
 
 #include "platform/AnsiText.h"
+#include "platform/GameFolders.h"
 #include "rules/TextCase.h"
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -44,17 +46,55 @@ fs::path MatchInFolder(const fs::path& folder, const std::string& component)
     return match;
 }
 
+// Each component of the relative path matched in turn, from the folder.
+fs::path ResolveFrom(fs::path resolved, const fs::path& relative)
+{
+    for (const auto& component : relative)
+        if (!component.empty())
+            resolved = MatchInFolder(resolved, component.string());
+    return resolved;
+}
+
+// The folder of the skin a path begins with, where the layout keeps skins
+// apart from the game folder: the first of its skin folders that holds it.
+std::optional<fs::path> SkinFolderOf(const fs::path& path)
+{
+    const fs::path first = *path.begin();
+    if (path.is_absolute() || first == "." || first == "..")
+        return std::nullopt;
+    for (const fs::path& skins : GameFolders().SkinFolders) {
+        const fs::path folder = MatchInFolder(skins, first.string());
+        std::error_code error;
+        if (fs::is_directory(folder, error))
+            return folder;
+    }
+    return std::nullopt;
+}
+
+// The names of a folder's entries that are not hidden.
+std::vector<std::string> VisibleNames(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    ForEachEntry(folder, [&](const fs::path& entry) {
+        std::string name = ProgramName(entry);
+        if (!name.empty() && name.front() != '.')
+            names.push_back(std::move(name));
+    });
+    return names;
+}
+
 }
 
 fs::path ResolveFileName(const std::string& name)
 {
     std::string slashed = DiskName(name);
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
-    fs::path resolved = fs::path(slashed).root_path();
-    for (const auto& component : fs::path(slashed).relative_path())
-        if (!component.empty())
-            resolved = MatchInFolder(resolved, component.string());
-    return resolved;
+    const fs::path path(slashed);
+    if (path.empty())
+        return path;
+    if (const std::optional<fs::path> skin = SkinFolderOf(path))
+        return ResolveFrom(*skin, path.lexically_relative(*path.begin()));
+    return ResolveFrom(path.root_path(), path.relative_path());
 }
 
 bool FileExists(const std::string& name)
@@ -78,13 +118,21 @@ bool MoveFile(const std::string& from, const std::string& to)
 
 std::vector<std::string> FindNames(const std::string& folder)
 {
-    std::vector<std::string> names;
-    ForEachEntry(ResolveFileName(folder), [&](const fs::path& entry) {
-        std::string name = ProgramName(entry);
-        if (!name.empty() && name.front() != '.')
-            names.push_back(std::move(name));
-    });
+    std::vector<std::string> names = VisibleNames(ResolveFileName(folder));
     std::sort(names.begin(), names.end());
     names.insert(names.begin(), {".", ".."});
+    return names;
+}
+
+std::vector<std::string> SkinFolderCandidates()
+{
+    if (GameFolders().SkinFolders.empty())
+        return FindNames(".");
+    std::vector<std::string> names;
+    for (const fs::path& skins : GameFolders().SkinFolders)
+        for (std::string& name : VisibleNames(skins))
+            names.push_back(std::move(name));
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }

@@ -5,7 +5,8 @@
 #include <vector>
 
 // File names as the program writes them ("default\bg.bmp"), relative to the
-// current directory. Both "\" and "/" separate; a component that does not exist
+// current directory; a name that begins with a skin's folder name is looked up
+// in the layout's skin folders first (see GameFolders). Both "\" and "/" separate; a component that does not exist
 // as written matches an entry of the same name in another letter case, since
 // skins are authored on case-insensitive systems.
 std::filesystem::path ResolveFileName(const std::string& name);
@@ -19,3 +20,8 @@ bool MoveFile(const std::string& from, const std::string& to);
 // The names in a folder as a file search finds them: "." and ".." first, then
 // every name that is not hidden, sorted by byte value.
 std::vector<std::string> FindNames(const std::string& folder);
+
+// Every name that may be a skin's folder, sorted by byte value: in a portable
+// layout the game folder's names as FindNames lists them, in an installed one
+// the names of all skin folders, each once.
+std::vector<std::string> SkinFolderCandidates();

@@ -6,7 +6,7 @@
 std::vector<std::string> SkinFolders()
 {
     std::vector<std::string> folders;
-    for (const std::string& name : FindNames("."))
+    for (const std::string& name : SkinFolderCandidates())
         if (FileExists(name + "\\blokkari.ini"))
             folders.push_back(name);
     return folders;
