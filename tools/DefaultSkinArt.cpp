@@ -5,6 +5,7 @@
 
 #include <QLinearGradient>
 #include <QRadialGradient>
+#include <random>
 
 // The default skin: a deep blue window with the title on top, a light field
 // of 24-pixel bricks in five colours, and a panel with the numbers and the
@@ -183,10 +184,12 @@ QImage Screenshot()
     QPainter painter(&shot);
     painter.drawImage(FieldAt, FieldPicture(Cell, Margin, CellLight, CellDark, FieldFrame));
     const QImage bricks = BrickStrip(BrickColours(), Cell, CellLight);
-    const int colours = static_cast<int>(BrickColours().size());
+    const auto colours = static_cast<unsigned>(BrickColours().size());
+    // A generator whose numbers every standard library agrees on.
+    std::minstd_rand random(20261222);
     for (int column = 0; column < 20; ++column)
         for (int row = 0; row < 14; ++row) {
-            const int colour = 1 + (column * 7 + row * 3 + column * row / 4) % colours;
+            const int colour = 1 + static_cast<int>(random() % colours);
             painter.drawImage(FieldAt + QPoint(Margin + column * Cell, Margin + row * Cell), bricks,
                               QRect(colour * Cell, 0, Cell, Cell));
         }
