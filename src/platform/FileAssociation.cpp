@@ -18,18 +18,18 @@ namespace FileAssociation {
 
 namespace {
 
-const QString MimeType = QStringLiteral("application/blokkari");
+// The files an installed package holds, compiled in, so that the per-user
+// registration says the same.
+QByteArray PackageFile(const QString& resource)
+{
+    QFile file(resource);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
 
 QByteArray MimePackage()
 {
-    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                             "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                             "  <mime-type type=\"application/blokkari\">\n"
-                             "    <comment>Blokkari Data</comment>\n"
-                             "    <icon name=\"application-blokkari\"/>\n"
-                             "    <glob pattern=\"*.bkx\"/>\n"
-                             "  </mime-type>\n"
-                             "</mime-info>\n");
+    return PackageFile(QStringLiteral(":/package/blokkari.xml"));
 }
 
 // Opening a table file is the upload start; started from the menu, without a
@@ -37,21 +37,8 @@ QByteArray MimePackage()
 // letters, digits and "-" only, hence not "Upload_Highscores".
 QByteArray DesktopEntry(const QString& programPath)
 {
-    const QString program = ExecArgument(programPath);
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=Blokkari\n"
-                          "Exec=%1 UL %f\n"
-                          "Icon=blokkari\n"
-                          "Terminal=false\n"
-                          "Categories=Game;LogicGame;\n"
-                          "MimeType=%2;\n"
-                          "Actions=Upload-Highscores;\n"
-                          "\n"
-                          "[Desktop Action Upload-Highscores]\n"
-                          "Name=Upload Highscores\n"
-                          "Exec=%1 UL %f\n")
-        .arg(program, MimeType)
+    return QString::fromUtf8(PackageFile(QStringLiteral(":/package/blokkari.desktop.in")))
+        .replace(QStringLiteral("@EXEC@"), ExecArgument(programPath))
         .toUtf8();
 }
 
