@@ -4,9 +4,10 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PACKAGES = cmake make g++ pkg-config qt6-base-dev libsdl2-mixer-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev desktop-file-utils shared-mime-info fonts-dejavu-core
+           libbenchmark-dev desktop-file-utils shared-mime-info fonts-dejavu-core \
+           dpkg-dev fakeroot lintian appstream man-db gzip
 
-.PHONY: run test build packages configure bench art clean
+.PHONY: run test build packages configure bench art deb clean
 
 run: build
 	cd $(BUILD_DIR)/game && ./blokkari
@@ -16,6 +17,12 @@ test: build
 
 bench: build
 	$(BUILD_DIR)/bin/blokkari_bench
+
+# The Debian package, built apart in Release, into dist/.
+deb: packages
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build build-deb -j $(JOBS)
+	cd build-deb && cpack -G DEB
 
 # Renders the shipped skins and icons anew from the generator in tools/.
 art: build
@@ -40,4 +47,4 @@ packages:
 	fi
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-deb dist
