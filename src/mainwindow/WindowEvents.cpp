@@ -10,29 +10,60 @@
 // The toolkit's events reach the window's handlers here. Exceptions must not
 // cross the toolkit: each handler runs under the exception display.
 
+// The keyboard's cursor is off the canvas while a handler draws, so that
+// nothing drawn mixes with its inverted frame; it comes back at the end.
+void TForm4::RunHandler(const std::function<void()>& handler)
+{
+    EraseCursor();
+    Application::HandleExceptions(FServices, handler);
+    ShowCursor();
+}
+
 bool TForm4::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
-        Application::HandleExceptions(FServices, [this] { FormActivate(); });
+        RunHandler([this] { FormActivate(); });
     return QWidget::event(event);
+}
+
+namespace {
+
+bool IsFieldKey(int key)
+{
+    for (const int fieldKey : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End,
+                               Qt::Key_Return, Qt::Key_Enter})
+        if (key == fieldKey)
+            return true;
+    return false;
+}
+
 }
 
 void TForm4::keyPressEvent(QKeyEvent* event)
 {
+    if (IsFieldKey(event->key())) {
+        RunHandler([this, key = event->key()] { FormKeyDown(key); });
+        return;
+    }
     for (const char key : TypedCharacters(*event))
-        Application::HandleExceptions(FServices, [this, key] { FormKeyPress(key); });
+        RunHandler([this, key] { FormKeyPress(key); });
 }
 
+// The mouse on the field takes over from the keyboard's cursor.
 void TForm4::mousePressEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
-    Application::HandleExceptions(FServices, [this, point] { FormMouseDown(point.x(), point.y()); });
+    RunHandler([this, point] {
+        if (OnField(point.x(), point.y()))
+            FCursor.Hide();
+        FormMouseDown(point.x(), point.y());
+    });
 }
 
 void TForm4::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
-    Application::HandleExceptions(FServices, [this, point] { FormMouseUp(point.x(), point.y()); });
+    RunHandler([this, point] { FormMouseUp(point.x(), point.y()); });
 }
 
 void TForm4::mouseMoveEvent(QMouseEvent* event)

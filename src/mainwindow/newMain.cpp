@@ -53,6 +53,8 @@ void TForm4::FormPaint()
     Board().InvalidateAll();
     Board().Draw(FCanvas);
     FCanvas.Flush();
+    // The whole window was drawn anew, over the cursor's frame too.
+    FCursorShown = false;
 }
 
 // With digit pictures the skin draws the label's caption itself, left-aligned
@@ -85,6 +87,7 @@ void TForm4::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     FormPaint();
+    ShowCursor();
 }
 
 void MoveOldHighScoreFiles()

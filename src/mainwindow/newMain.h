@@ -2,6 +2,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
+#include "rules/TFieldCursor.h"
 #include "rules/TGame.h"
 #include "rules/TGameResult.h"
 #include "skins/TSkinButton.h"
@@ -9,6 +10,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +38,9 @@ public:
     // Handlers, as the window's resource binds them.
     void FormActivate();
     void FormKeyPress(char key);
+    // The keys that play without the mouse: the arrows, Home and End move the
+    // field's cursor, Return and Enter press the cell under it.
+    void FormKeyDown(int key);
     void FormMouseDown(int x, int y);
     void FormMouseUp(int x, int y);
     void FormMouseMove(int x, int y);
@@ -89,6 +94,10 @@ private:
     void StartDrag(int x, int y);
     void RunButtonAction(const TSkinButton* button);
     void Quit();
+    void RunHandler(const std::function<void()>& handler);
+    void PressAtCursor();
+    void ShowCursor();
+    void EraseCursor();
 
     const TServices& FServices;
     std::unique_ptr<Ui::TForm4> FUi;
@@ -96,6 +105,9 @@ private:
     TSkinState FSkin;
     TGame FGame;
     ISkinChoice* FSkinChooser = nullptr;
+    TFieldCursor FCursor;
+    // Whether the cursor's inverted frame is on the canvas now.
+    bool FCursorShown = false;
     std::int32_t FDragX = 0;
     std::int32_t FDragY = 0;
     const TSkinButton* FPressedButton = nullptr;

@@ -56,6 +56,16 @@ void Canvas::DrawBitmap(int x, int y, const Bitmap& bitmap)
     Changed(QRect(x, y, bitmap.Width(), bitmap.Height()));
 }
 
+void Canvas::InvertFrame(const TRect& rect)
+{
+    const QRect frame = QRect(rect.Left, rect.Top, rect.Width(), rect.Height()).intersected(FImage.rect());
+    for (int y = frame.top(); y <= frame.bottom(); ++y)
+        for (int x = frame.left(); x <= frame.right(); ++x)
+            if (y == rect.Top || y == rect.Bottom - 1 || x == rect.Left || x == rect.Right - 1)
+                FImage.setPixel(x, y, FImage.pixel(x, y) ^ 0x00FFFFFF);
+    Changed(frame);
+}
+
 void Canvas::Flush()
 {
     if (FChanged.isEmpty())

@@ -29,6 +29,9 @@ public:
     void Pause(int milliseconds) override;
 
     void DrawBitmap(int x, int y, const Bitmap& bitmap);
+    // Inverts the colours of the rectangle's outermost pixels; inverting them
+    // again gives back exactly what was there.
+    void InvertFrame(const TRect& rect);
 
     void PaintEvent(QPaintEvent* event) const;
     const QImage& Image() const { return FImage; }

@@ -52,8 +52,11 @@ public:
     std::int32_t Columns() const { return FColumns; }
     std::int32_t ColourCount() const { return FColourCount; }
 
-private:
+    // Where cell (column, row) lies on the window; only with brick pictures.
     TRect CellRect(int column, int row) const;
+    bool HasPictures() const { return FImages != nullptr; }
+
+private:
     void DrawCell(ICanvas& canvas, int column, int row);
     void EraseCell(ICanvas& canvas, int column, int row);
     void DrawBrick(ICanvas& canvas, int column, int row, int fieldRow);
