@@ -2,6 +2,7 @@
 #include "app/Forms.h"
 #include "platform/AnsiText.h"
 #include "platform/Application.h"
+#include "platform/DisplayScale.h"
 #include "platform/Services.h"
 #include "rules/Exception.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
         return 0;
     }
     EnterGameFolders(folders);
+    UseWholeScaleFactors();
     QApplication application(argc, argv);
     try {
         Application::SetTitle("Blokkari");

@@ -1,0 +1,16 @@
+#include "platform/DisplayScale.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QtGlobal>
+#include <algorithm>
+#include <cmath>
+
+void UseWholeScaleFactors()
+{
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    bool number = false;
+    const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&number);
+    if (number && factor > 0)
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(std::max(1L, std::lround(factor))));
+}
