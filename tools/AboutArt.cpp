@@ -11,10 +11,8 @@
 namespace {
 
 // A cross in a small red disc, then the word.
-void RenderClose(const std::filesystem::path& root)
+void PaintClose(QPainter& painter)
 {
-    QImage image = Blank(64, 16, PngCanvas);
-    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(190, 40, 40));
@@ -25,8 +23,11 @@ void RenderClose(const std::filesystem::path& root)
     painter.setFont(ArtFont(12, true));
     painter.setPen(QColor(40, 40, 56));
     painter.drawText(QRect(20, 0, 44, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Close"));
-    painter.end();
-    SavePng(image, PicturesFolder(root) / "about-close.png");
+}
+
+void RenderClose(const std::filesystem::path& root)
+{
+    SaveAtBothScales({64, 16}, PaintClose, PicturesFolder(root) / "about-close.png");
 }
 
 // Grey bricks in a row on white, which the skin list shows see-through.

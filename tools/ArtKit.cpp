@@ -57,6 +57,21 @@ void SavePng(const QImage& picture, const std::filesystem::path& path)
         Fail(path);
 }
 
+void SaveAtBothScales(QSize size, const std::function<void(QPainter&)>& paint, const std::filesystem::path& path)
+{
+    for (const int scale : {1, 2}) {
+        QImage image = Blank(size.width() * scale, size.height() * scale, PngCanvas);
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        paint(painter);
+        painter.end();
+        std::filesystem::path file = path;
+        if (scale > 1)
+            file.replace_filename(path.stem().string() + "@" + std::to_string(scale) + "x" + path.extension().string());
+        SavePng(image, file);
+    }
+}
+
 void SaveBitmap(const QImage& picture, const std::filesystem::path& path)
 {
     if (!picture.convertToFormat(QImage::Format_RGB888).save(QString::fromStdString(path.string()), "BMP"))

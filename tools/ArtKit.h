@@ -2,7 +2,9 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 // The generator's basic kit: a see-through canvas, its one font family, and
@@ -24,6 +26,9 @@ std::filesystem::path PackageFolder(const std::filesystem::path& root);
 void SavePngInFolder(const QImage& picture, const std::filesystem::path& path);
 
 void SavePng(const QImage& picture, const std::filesystem::path& path);
+// A picture of a window painted at its size and again at twice its size, as
+// NAME.png and NAME@2x.png, which the toolkit picks for a screen scaled by 2.
+void SaveAtBothScales(QSize size, const std::function<void(QPainter&)>& paint, const std::filesystem::path& path);
 // A 24-bit Windows bitmap.
 void SaveBitmap(const QImage& picture, const std::filesystem::path& path);
 void SaveText(const std::string& text, const std::filesystem::path& path);

@@ -71,42 +71,34 @@ void DrawListSymbol(QPainter& painter)
 
 void RenderFloppy(const std::filesystem::path& root)
 {
-    QImage image = Blank(32, 32, PngCanvas);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    DrawFloppy(painter);
-    painter.end();
-    SavePng(image, PicturesFolder(root) / "hiscore-save.png");
+    SaveAtBothScales({32, 32}, DrawFloppy, PicturesFolder(root) / "hiscore-save.png");
 }
 
 void RenderGlobe(const std::filesystem::path& root)
 {
-    QImage image = Blank(16, 16, PngCanvas);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    DrawGlobe(painter, QRectF(1, 1, 14, 14));
-    painter.end();
-    SavePng(image, PicturesFolder(root) / "hiscore-sync.png");
+    SaveAtBothScales({16, 16}, [](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        DrawGlobe(painter, QRectF(1, 1, 14, 14));
+    }, PicturesFolder(root) / "hiscore-sync.png");
 }
 
-void RenderInternetHighScores(const std::filesystem::path& root)
+void PaintInternetHighScores(QPainter& painter)
 {
-    QImage image = Blank(144, 32, PngCanvas);
-    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     DrawListSymbol(painter);
     painter.setFont(ArtFont(12, true));
     painter.setPen(QColor(0, 0, 160));
     painter.drawText(QRect(34, 0, 110, 32), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
                      QStringLiteral("Internet High Scores"));
-    painter.end();
-    SavePng(image, PicturesFolder(root) / "hiscore-internet.png");
 }
 
-void RenderCloseWindow(const std::filesystem::path& root)
+void RenderInternetHighScores(const std::filesystem::path& root)
 {
-    QImage image = Blank(76, 16, PngCanvas);
-    QPainter painter(&image);
+    SaveAtBothScales({144, 32}, PaintInternetHighScores, PicturesFolder(root) / "hiscore-internet.png");
+}
+
+void PaintCloseWindow(QPainter& painter)
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(170, 30, 30), 2));
     painter.drawLine(3, 4, 11, 12);
@@ -118,8 +110,11 @@ void RenderCloseWindow(const std::filesystem::path& root)
     painter.setFont(ArtFont(pixelSize, false));
     painter.setPen(Ink);
     painter.drawText(QRect(14, 0, 62, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("close window"));
-    painter.end();
-    SavePng(image, PicturesFolder(root) / "hiscore-close.png");
+}
+
+void RenderCloseWindow(const std::filesystem::path& root)
+{
+    SaveAtBothScales({76, 16}, PaintCloseWindow, PicturesFolder(root) / "hiscore-close.png");
 }
 
 void RenderHighScorePictures(const std::filesystem::path& root)

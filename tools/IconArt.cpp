@@ -67,6 +67,7 @@ void RenderProgramIcons(const std::filesystem::path& root)
 {
     SavePng(ProgramIcon(256), IconsFolder(root) / "blokkari.png");
     SavePng(ProgramIcon(32), IconsFolder(root) / "blokkari-32.png");
+    SavePng(ProgramIcon(64), IconsFolder(root) / "blokkari-32@2x.png");
 }
 
 // The sizes of the desktop's icon theme that the package fills.

@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "platform/AnsiText.h"
+#include "platform/DisplayScale.h"
 #include "platform/TypedKeys.h"
 #include "platform/UrlLink.h"
 #include "skins/SkinList.h"
@@ -53,6 +54,7 @@ TForm2::TForm2(const TServices& services, QWidget* parent)
 {
     FUi->setupUi(this);
     Image1 = FUi->Image1;
+    ShowSharpPicture(Image1, QStringLiteral(":/icons/blokkari-32.png"));
     ProUrlLabel1 = FUi->ProUrlLabel1;
     ProUrlLabel2 = FUi->ProUrlLabel2;
     Label6 = FUi->Label6;

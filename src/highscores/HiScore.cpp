@@ -4,6 +4,7 @@
 #include "highscores/Registry.h"
 #include "platform/AnsiText.h"
 #include "platform/Application.h"
+#include "platform/DisplayScale.h"
 #include "platform/Services.h"
 #include "platform/SettingsKey.h"
 #include "platform/UrlLink.h"
@@ -56,6 +57,7 @@ void TForm3::BindComponents()
     SpeedButton3 = FUi->SpeedButton3;
     SpeedButton2 = FUi->SpeedButton2;
     ViewHighscore = FUi->ViewHighscore;
+    ShowSharpPicture(ViewHighscore, QStringLiteral(":/pictures/hiscore-internet.png"));
     Label5 = FUi->Label5;
     SpeedButton1 = FUi->SpeedButton1;
     ViewHighscore->SetServices(FServices);

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
@@ -13,4 +16,10 @@ void UseWholeScaleFactors()
     const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&number);
     if (number && factor > 0)
         qputenv("QT_SCALE_FACTOR", QByteArray::number(std::max(1L, std::lround(factor))));
+}
+
+// An icon looks for NAME@2x.png beside the file itself.
+void ShowSharpPicture(QLabel* label, const QString& resource)
+{
+    label->setPixmap(QIcon(resource).pixmap(QImage(resource).size(), label->devicePixelRatioF()));
 }

@@ -5,3 +5,10 @@
 // that every skin pixel becomes an exact square of screen pixels. Called
 // before the application object exists.
 void UseWholeScaleFactors();
+
+class QLabel;
+class QString;
+
+// Shows the window's own picture from the resources in the label, in its 2x
+// form (NAME@2x.png) on a screen scaled by 2, so that it stays sharp.
+void ShowSharpPicture(QLabel* label, const QString& resource);

@@ -1,4 +1,7 @@
+#include "about/About.h"
+#include "highscores/HiScore.h"
 #include "mainwindow/newMain.h"
+#include "platform/UrlLink.h"
 #include "platform/SettingsKey.h"
 #include "platform/WavePlayer.h"
 #include "support/Fixtures.h"
@@ -6,7 +9,9 @@
 #include "support/TempFolder.h"
 #include "support/TestServices.h"
 
+#include <QLabel>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 // Run by CTest on a screen scaled by 2 and by 1.5 (QT_SCALE_FACTOR), which
@@ -72,6 +77,21 @@ TEST_F(ScaledDisplay, AClickAtACellsCentreRemovesThatCellsGroup)
     EXPECT_EQ(board.Score(), 1);
     EXPECT_EQ(board.Cell(7, 13), 1 + (7 + 12) % 2) << "the brick above fell into the gap";
     EXPECT_EQ(board.Cell(9, 13), 1 + (9 + 13) % 2) << "the next column was not hit";
+}
+
+// The windows' own pictures in their 2x form: as many pixels as the screen has.
+TEST_F(ScaledDisplay, TheWindowsOwnPicturesAreDrawnAtTheScreensScale)
+{
+    TForm2 about(Services);
+    TForm3 highScores(Services, {});
+    for (const QLabel* picture : std::initializer_list<const QLabel*>{about.Image1, highScores.ViewHighscore}) {
+        EXPECT_EQ(picture->pixmap().devicePixelRatio(), 2.0) << picture->objectName().toStdString();
+        EXPECT_EQ(picture->pixmap().deviceIndependentSize(), QSizeF(picture->pixmap().size()) / 2);
+    }
+    for (const QToolButton* button : {about.SpeedButton1, highScores.SpeedButton1, highScores.SpeedButton5}) {
+        const QPixmap shown = button->icon().pixmap(button->iconSize(), 2.0);
+        EXPECT_EQ(shown.size(), button->iconSize() * 2) << button->objectName().toStdString();
+    }
 }
 
 }
