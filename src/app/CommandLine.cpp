@@ -20,6 +20,8 @@ std::string Help(const TGameFolders& folders)
            "A skinned tile-clearing puzzle: click a group of two or more bricks of one colour.\n\n"
            "  UL TABLE-FILE  open the high-score window on the table of that file's colour count\n"
            "                 (hiN.bkx), ready to send it to the high-score server\n"
+           "  --check-skin FOLDER\n"
+           "                 load the skin of FOLDER as the game does and list its problems\n"
            "  --help         show this text and the folders in use\n"
            "  --version      show the version\n\n"
            + std::string(folders.Installed ? "Installed layout" : "Portable layout")

@@ -1,3 +1,4 @@
+#include "app/CheckSkinCommand.h"
 #include "app/CommandLine.h"
 #include "app/Forms.h"
 #include "platform/AnsiText.h"
@@ -29,6 +30,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+    if (arguments.size() == 2 && arguments[0] == "--check-skin")
+        return CheckSkinCommand(argv[2], argc, argv);
     const TGameFolders folders = FindGameFolders(ProgramFile(), DataHome());
     if (const std::optional<std::string> answer = CommandLineAnswer(arguments, folders)) {
         std::fputs(answer->c_str(), stdout);

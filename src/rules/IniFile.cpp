@@ -47,12 +47,13 @@ IniFile IniFile::FromText(const std::string& text)
     IniFile file;
     std::istringstream lines(WithoutByteOrderMark(text));
     std::size_t current = NoSection;
+    int number = 0;
     for (std::string line; std::getline(lines, line);)
-        file.ReadLine(Trimmed(line), current);
+        file.ReadLine(Trimmed(line), ++number, current);
     return file;
 }
 
-void IniFile::ReadLine(const std::string& line, std::size_t& current)
+void IniFile::ReadLine(const std::string& line, int number, std::size_t& current)
 {
     if (line.empty() || line.front() == ';')
         return;
@@ -70,7 +71,8 @@ void IniFile::ReadLine(const std::string& line, std::size_t& current)
     const std::size_t equals = line.find('=');
     if (current == NoSection || equals == std::string::npos)
         return;
-    FSections[current].Entries.push_back({Trimmed(line.substr(0, equals)), Unquoted(Trimmed(line.substr(equals + 1)))});
+    FSections[current].Entries.push_back(
+        {Trimmed(line.substr(0, equals)), Unquoted(Trimmed(line.substr(equals + 1))), number});
 }
 
 std::size_t IniFile::FindSection(const std::string& name) const
@@ -96,6 +98,17 @@ std::vector<std::string> IniFile::ReadSectionValues(const std::string& section) 
             values.push_back(entry.Key + "=" + entry.Value);
     }
     return values;
+}
+
+int IniFile::LineOf(const std::string& section, const std::string& key) const
+{
+    const std::size_t found = FindSection(section);
+    if (found == NoSection)
+        return 0;
+    for (const TEntry& entry : FSections[found].Entries)
+        if (SameText(entry.Key, key))
+            return entry.Line;
+    return 0;
 }
 
 std::vector<std::string> IniFile::ReadSections() const

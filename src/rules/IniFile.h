@@ -17,11 +17,14 @@ public:
     std::vector<std::string> ReadSectionValues(const std::string& section) const;
     // The names of all sections in file order, each once.
     std::vector<std::string> ReadSections() const;
+    // The line, counted from 1, of the first entry of the key in the section; 0 when there is none.
+    int LineOf(const std::string& section, const std::string& key) const;
 
 private:
     struct TEntry {
         std::string Key;
         std::string Value;
+        int Line;
     };
     struct TSection {
         std::string Name;
@@ -31,7 +34,7 @@ private:
     static constexpr std::size_t NoSection = static_cast<std::size_t>(-1);
 
     IniFile() = default;
-    void ReadLine(const std::string& line, std::size_t& current);
+    void ReadLine(const std::string& line, int number, std::size_t& current);
     std::size_t FindSection(const std::string& name) const;
 
     std::vector<TSection> FSections;

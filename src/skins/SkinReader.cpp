@@ -17,18 +17,22 @@ IniFile ReadDescription(const std::string& folder)
 
 }
 
-std::optional<TSkinLoad> ReadSkin(const std::string& folder, const TSkinGame& game)
+std::optional<TSkinLoad> ReadSkin(const std::string& folder, const TSkinGame& game,
+                                  const decltype(TSkinLoad::EntryFailed)& entryFailed)
 {
     const IniFile description = ReadDescription(folder);
     TSkinLoad load;
     load.Skin.FSkinFolder = folder;
+    load.EntryFailed = entryFailed;
     const bool mayChangeColours = game.Initial || game.MayChangeColours;
     const auto refuses = [&](int colourCount) { return !mayChangeColours && colourCount != game.ColourCount; };
     if (!ReadSquares(load, description.ReadSectionValues("squares"), refuses))
         return std::nullopt;
     if (game.Initial && !load.HasBricks)
-        throw Exception("The skin \"" + folder
-                        + "\" cannot be used: its blokkari.ini has no SQUARES entry in section [squares]");
+        Attempt(load, "squares", "", [&] {
+            throw Exception("The skin \"" + folder
+                            + "\" cannot be used: its blokkari.ini has no SQUARES entry in section [squares]");
+        });
     ReadImages(load, description.ReadSectionValues("images"));
     ReadEntryFields(load, description.ReadSectionValues("entryfields"));
     ReadAudio(load, description.ReadSectionValues("audio"));

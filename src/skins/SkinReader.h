@@ -16,5 +16,7 @@ struct TSkinGame {
 // Reads the skin folder whole, apart from the skin in use: its pictures, sounds,
 // looks and level actions. Nothing when the skin's colour count is refused;
 // raises the library's exception for a broken skin, and at the first load for
-// one without a "SQUARES" entry.
-std::optional<TSkinLoad> ReadSkin(const std::string& folder, const TSkinGame& game);
+// one without a "SQUARES" entry. A skin checker hands in entryFailed to hear of
+// every failing entry instead, and the reading goes on.
+std::optional<TSkinLoad> ReadSkin(const std::string& folder, const TSkinGame& game,
+                                  const decltype(TSkinLoad::EntryFailed)& entryFailed = {});

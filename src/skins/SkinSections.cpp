@@ -2,6 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "rules/CommaText.h"
+#include "rules/Exception.h"
 #include "rules/StrToInt.h"
 #include "skins/SkinFiles.h"
 
@@ -113,74 +114,105 @@ void SetBothFontProperty(TSkinLoad& load, TFontProperty property, const std::str
     SetFontProperty(load.ScoreLook, property, value);
 }
 
+// One entry of [squares]; false when its colour count is refused.
+bool ReadSquaresEntry(TSkinLoad& load, const std::string& entry, const std::function<bool(int)>& refusesColourCount)
+{
+    const std::string value = EntryValue(entry);
+    switch (FindKey(entry, {"INVISIBLE", "SQUARES", "OFFSET", "BASE"})) {
+    case 0:
+        load.Transparent = ReadColour(value);
+        break;
+    case 1: {
+        const std::int32_t colourCount = StrToInt(value);
+        if (refusesColourCount(colourCount))
+            return false;
+        LoadBricks(load, colourCount);
+        break;
+    }
+    case 2: {
+        const CommaText items(value);
+        load.Offset = {items.Integer(0), items.Integer(1)};
+        break;
+    }
+    case 3:
+        load.Skin.FBaseSkinFolder = value;
+        break;
+    }
+    return true;
+}
+
+void ReadImagesEntry(TSkinLoad& load, const std::string& entry)
+{
+    const int key = FindKey(entry, {"INVISIBLE", "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME"});
+    if (key == 0)
+        load.Transparent = ReadColour(EntryValue(entry));
+    else if (key > 0)
+        AddButton(load, key - 1, entry);
+    else
+        AddExtraImage(load, entry);
+}
+
+void ReadEntryField(TSkinLoad& load, const std::string& entry)
+{
+    const std::string value = EntryValue(entry);
+    const int key = FindKey(entry, {"LEVELFONT", "LEVELSIZE", "LEVELCOLOR", "SCOREFONT", "SCORESIZE", "SCORECOLOR",
+                                    "SCORE", "LEVEL", "FONT", "SIZE", "COLOR", "BITMAP"});
+    switch (key) {
+    case 0: SetFontProperty(load.LevelLook, fpFace, value); break;
+    case 1: SetFontProperty(load.LevelLook, fpSize, value); break;
+    case 2: SetFontProperty(load.LevelLook, fpColour, value); break;
+    case 3: SetFontProperty(load.ScoreLook, fpFace, value); break;
+    case 4: SetFontProperty(load.ScoreLook, fpSize, value); break;
+    case 5: SetFontProperty(load.ScoreLook, fpColour, value); break;
+    case 6: load.ScoreLook.Bounds = FieldBounds(value); break;
+    case 7: load.LevelLook.Bounds = FieldBounds(value); break;
+    case 8: SetBothFontProperty(load, fpFace, value); break;
+    case 9: SetBothFontProperty(load, fpSize, value); break;
+    case 10: SetBothFontProperty(load, fpColour, value); break;
+    case 11: LoadDigits(load, value); break;
+    default: break;
+    }
+}
+
+}
+
+void Attempt(TSkinLoad& load, const std::string& section, const std::string& entry, const std::function<void()>& step)
+{
+    if (!load.EntryFailed)
+        return step();
+    try {
+        step();
+    } catch (const Exception& error) {
+        load.EntryFailed(section, entry, error.Message());
+    }
 }
 
 bool ReadSquares(TSkinLoad& load, const TEntries& entries, const std::function<bool(int)>& refusesColourCount)
 {
+    bool taken = true;
     for (const std::string& entry : entries) {
-        const std::string value = EntryValue(entry);
-        switch (FindKey(entry, {"INVISIBLE", "SQUARES", "OFFSET", "BASE"})) {
-        case 0:
-            load.Transparent = ReadColour(value);
-            break;
-        case 1: {
-            const std::int32_t colourCount = StrToInt(value);
-            if (refusesColourCount(colourCount))
-                return false;
-            LoadBricks(load, colourCount);
-            break;
-        }
-        case 2: {
-            const CommaText items(value);
-            load.Offset = {items.Integer(0), items.Integer(1)};
-            break;
-        }
-        case 3:
-            load.Skin.FBaseSkinFolder = value;
-            break;
-        }
+        Attempt(load, "squares", entry, [&] { taken = ReadSquaresEntry(load, entry, refusesColourCount); });
+        if (!taken)
+            return false;
     }
     return true;
 }
 
 void ReadImages(TSkinLoad& load, const TEntries& entries)
 {
-    load.Skin.FBackground = std::make_unique<Bitmap>(LoadSkinBitmap(SkinPath(load, "bg.bmp"), load.Skin.FBaseSkinFolder));
+    Attempt(load, "images", "", [&] {
+        load.Skin.FBackground = std::make_unique<Bitmap>(LoadSkinBitmap(SkinPath(load, "bg.bmp"), load.Skin.FBaseSkinFolder));
+    });
     load.Skin.FBoardLeft = load.Offset.X;
     load.Skin.FBoardTop = load.Offset.Y;
-    for (const std::string& entry : entries) {
-        const int key = FindKey(entry, {"INVISIBLE", "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME"});
-        if (key == 0)
-            load.Transparent = ReadColour(EntryValue(entry));
-        else if (key > 0)
-            AddButton(load, key - 1, entry);
-        else
-            AddExtraImage(load, entry);
-    }
+    for (const std::string& entry : entries)
+        Attempt(load, "images", entry, [&] { ReadImagesEntry(load, entry); });
 }
 
 void ReadEntryFields(TSkinLoad& load, const TEntries& entries)
 {
-    for (const std::string& entry : entries) {
-        const std::string value = EntryValue(entry);
-        const int key = FindKey(entry, {"LEVELFONT", "LEVELSIZE", "LEVELCOLOR", "SCOREFONT", "SCORESIZE", "SCORECOLOR",
-                                        "SCORE", "LEVEL", "FONT", "SIZE", "COLOR", "BITMAP"});
-        switch (key) {
-        case 0: SetFontProperty(load.LevelLook, fpFace, value); break;
-        case 1: SetFontProperty(load.LevelLook, fpSize, value); break;
-        case 2: SetFontProperty(load.LevelLook, fpColour, value); break;
-        case 3: SetFontProperty(load.ScoreLook, fpFace, value); break;
-        case 4: SetFontProperty(load.ScoreLook, fpSize, value); break;
-        case 5: SetFontProperty(load.ScoreLook, fpColour, value); break;
-        case 6: load.ScoreLook.Bounds = FieldBounds(value); break;
-        case 7: load.LevelLook.Bounds = FieldBounds(value); break;
-        case 8: SetBothFontProperty(load, fpFace, value); break;
-        case 9: SetBothFontProperty(load, fpSize, value); break;
-        case 10: SetBothFontProperty(load, fpColour, value); break;
-        case 11: LoadDigits(load, value); break;
-        default: break;
-        }
-    }
+    for (const std::string& entry : entries)
+        Attempt(load, "entryfields", entry, [&] { ReadEntryField(load, entry); });
 }
 
 void ReadAudio(TSkinLoad& load, const TEntries& entries)

@@ -10,6 +10,10 @@ using TEntries = std::vector<std::string>;
 
 // The sections of a description file read into a load, entries in file order.
 
+// Runs one step of the load, an entry's or the section's own ("" entry): its
+// failure goes to the load's checker when it has one, else it is raised.
+void Attempt(TSkinLoad& load, const std::string& section, const std::string& entry, const std::function<void()>& step);
+
 // Returns false when the skin's colour count is refused: the load ends there.
 bool ReadSquares(TSkinLoad& load, const TEntries& entries, const std::function<bool(int)>& refusesColourCount);
 void ReadImages(TSkinLoad& load, const TEntries& entries);

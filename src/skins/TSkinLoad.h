@@ -6,6 +6,7 @@
 
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,4 +32,7 @@ struct TSkinLoad {
     TFieldLook LevelLook;
     // Path of the start sound, played once the load has succeeded.
     std::string StartSound;
+    // A skin checker hears of every entry that fails (section, entry, message)
+    // and the load goes on; without one the first failure ends the load.
+    std::function<void(const std::string&, const std::string&, const std::string&)> EntryFailed;
 };
