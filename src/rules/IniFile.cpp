@@ -2,10 +2,10 @@
 
 #include "rules/TextCase.h"
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <unordered_set>
 
 namespace {
 
@@ -61,11 +61,10 @@ void IniFile::ReadLine(const std::string& line, int number, std::size_t& current
     if (line.front() == '[' && close != std::string::npos) {
         const std::string name = Trimmed(line.substr(1, close - 1));
         // A section that comes again goes on where its first part ended.
-        current = FindSection(name);
-        if (current == NoSection) {
-            current = FSections.size();
+        const auto [at, added] = FSectionIndex.try_emplace(UpperCase(name), FSections.size());
+        current = at->second;
+        if (added)
             FSections.push_back({name, {}});
-        }
         return;
     }
     const std::size_t equals = line.find('=');
@@ -77,10 +76,8 @@ void IniFile::ReadLine(const std::string& line, int number, std::size_t& current
 
 std::size_t IniFile::FindSection(const std::string& name) const
 {
-    for (std::size_t index = 0; index < FSections.size(); ++index)
-        if (SameText(FSections[index].Name, name))
-            return index;
-    return NoSection;
+    const auto found = FSectionIndex.find(UpperCase(name));
+    return found == FSectionIndex.end() ? NoSection : found->second;
 }
 
 std::vector<std::string> IniFile::ReadSectionValues(const std::string& section) const
@@ -89,11 +86,11 @@ std::vector<std::string> IniFile::ReadSectionValues(const std::string& section) 
     const std::size_t found = FindSection(section);
     if (found == NoSection)
         return values;
-    std::vector<std::string> keys;
+    // Looked up in a set, so that a section of many keys reads in linear time.
+    std::unordered_set<std::string> keys;
     for (const TEntry& entry : FSections[found].Entries) {
-        if (std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return SameText(key, entry.Key); }))
+        if (!keys.insert(UpperCase(entry.Key)).second)
             continue;
-        keys.push_back(entry.Key);
         if (!entry.Value.empty())
             values.push_back(entry.Key + "=" + entry.Value);
     }

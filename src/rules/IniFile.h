@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // A description file read as the Windows profile functions read it. Section
@@ -38,4 +39,6 @@ private:
     std::size_t FindSection(const std::string& name) const;
 
     std::vector<TSection> FSections;
+    // Each section's index by its name in upper case.
+    std::unordered_map<std::string, std::size_t> FSectionIndex;
 };
