@@ -5,9 +5,12 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PACKAGES = cmake make g++ pkg-config qt6-base-dev libsdl2-mixer-dev libgtest-dev libgmock-dev \
            libbenchmark-dev desktop-file-utils shared-mime-info fonts-dejavu-core \
-           dpkg-dev fakeroot lintian appstream man-db gzip
+           dpkg-dev fakeroot lintian appstream man-db gzip clang libclang-rt-14-dev
 
-.PHONY: run test build packages configure bench art deb clean
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = description:DescriptionFuzz bitmap:BitmapFuzz tables:TablesFuzz skin:SkinFuzz
+
+.PHONY: run test build packages configure bench art deb sanitize fuzz clean
 
 run: build
 	cd $(BUILD_DIR)/game && ./blokkari
@@ -23,6 +26,25 @@ deb: packages
 	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 	cmake --build build-deb -j $(JOBS)
 	cd build-deb && cpack -G DEB
+
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: packages
+	CC=clang CXX=clang++ cmake -S . -B build-sanitize -DBLOKKARI_SANITIZE=ON
+	cmake --build build-sanitize -j $(JOBS)
+	cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -E PackageTest
+
+# Each fuzz target for FUZZ_SECONDS from the seeds in fuzz/corpus; what it
+# finds new stays in build-fuzz/corpus.
+fuzz: packages
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DBLOKKARI_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build build-fuzz -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),$(lastword $(subst :, ,$(t))))
+	@for pair in $(FUZZ_TARGETS); do \
+	  corpus=$${pair%%:*}; target=$${pair##*:}; \
+	  mkdir -p $(CURDIR)/build-fuzz/corpus/$$corpus; \
+	  echo "fuzzing $$target for $(FUZZ_SECONDS) s"; \
+	  $(CURDIR)/build-fuzz/bin/$$target -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -print_final_stats=1 \
+	    $(CURDIR)/build-fuzz/corpus/$$corpus $(CURDIR)/fuzz/corpus/$$corpus || exit 1; \
+	done
 
 # Renders the shipped skins and icons anew from the generator in tools/.
 art: build
@@ -47,4 +69,4 @@ packages:
 	fi
 
 clean:
-	rm -rf $(BUILD_DIR) build-deb dist
+	rm -rf $(BUILD_DIR) build-deb build-sanitize build-fuzz dist
