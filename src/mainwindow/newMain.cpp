@@ -63,12 +63,13 @@ void TForm4::DrawNumberLabel(const QLabel* label)
 {
     if (!FSkin.FDigitImages)
         return;
-    const TRect place{label->x(), label->y(), label->x() + label->width(), label->y() + label->height()};
+    const TRect place = PlacedRect(label->x(), label->y(), label->width(), label->height());
     FCanvas.CopyRect(place, *FSkin.FBackground, place);
     const std::string caption = ToAnsi(label->text());
     for (std::size_t i = 0; i < caption.size(); ++i)
         FCanvas.DrawImage(*FSkin.FDigitImages, caption[i] - '0',
-                          place.Left + static_cast<int>(i) * FSkin.FDigitImages->Width(), place.Top);
+                          AddCoordinates(place.Left, std::int64_t{FSkin.FDigitImages->Width()} * static_cast<std::int64_t>(i)),
+                          place.Top);
     FCanvas.Flush();
 }
 

@@ -47,16 +47,6 @@ TPosition ReadPosition(const std::string& entry)
     return {x, StrToInt(TextAfter(entry, ","))};
 }
 
-std::int32_t AddCoordinates(std::int32_t a, std::int32_t b)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-TRect PlacedRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
-{
-    return {x, y, AddCoordinates(x, width), AddCoordinates(y, height)};
-}
-
 bool IsLevelSection(const std::string& name)
 {
     return HasKey(name, "LEVEL_");

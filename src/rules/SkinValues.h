@@ -27,11 +27,6 @@ struct TPosition {
 // x between the "=" and the first comma after it, y after the first comma.
 TPosition ReadPosition(const std::string& entry);
 
-// Client coordinates add as 32-bit integers that wrap instead of overflowing.
-std::int32_t AddCoordinates(std::int32_t a, std::int32_t b);
-// The rectangle of a picture of the size placed at x, y.
-TRect PlacedRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
-
 // Sections "LEVEL_"n in any case, and n read as atoi reads it.
 bool IsLevelSection(const std::string& name);
 std::int32_t SectionLevel(const std::string& name);

@@ -30,8 +30,9 @@ void TBoard::ClickAt(ICanvas& canvas, int x, int y)
     // Without brick pictures there is no cell size, so no cell to hit.
     if (FImages == nullptr || FImages->Width() <= 0 || FImages->Height() <= 0)
         return;
-    const int column = std::clamp((x - FOriginX) / FImages->Width(), 0, FieldColumns);
-    const int row = std::clamp((y - FOriginY) / FImages->Height(), 0, FieldRows);
+    // Wide sums: the field may lie anywhere a skin puts it.
+    const auto column = static_cast<int>(std::clamp<std::int64_t>((std::int64_t{x} - FOriginX) / FImages->Width(), 0, FieldColumns));
+    const auto row = static_cast<int>(std::clamp<std::int64_t>((std::int64_t{y} - FOriginY) / FImages->Height(), 0, FieldRows));
     if (FCell(column, row) == 0 || !FCell.HasSameNeighbour(column, row))
         return;
     const int removed = RemoveGroup(column, row);

@@ -48,9 +48,9 @@ void TBoard::RememberShown()
 
 TRect TBoard::CellRect(int column, int row) const
 {
-    const int left = FOriginX + column * FImages->Width();
-    const int top = FOriginY + row * FImages->Height();
-    return {left, top, left + FImages->Width(), top + FImages->Height()};
+    const std::int32_t left = AddCoordinates(FOriginX, std::int64_t{column} * FImages->Width());
+    const std::int32_t top = AddCoordinates(FOriginY, std::int64_t{row} * FImages->Height());
+    return PlacedRect(left, top, FImages->Width(), FImages->Height());
 }
 
 void TBoard::DrawCell(ICanvas& canvas, int column, int row)
@@ -71,8 +71,8 @@ void TBoard::DrawBrick(ICanvas& canvas, int column, int row, int fieldRow)
 void TBoard::EraseCell(ICanvas& canvas, int column, int row)
 {
     const TRect place = CellRect(column, row);
-    const TRect source{place.Left - FBitmapX, place.Top - FBitmapY, place.Right - FBitmapX,
-                       place.Bottom - FBitmapY};
+    const TRect source = PlacedRect(AddCoordinates(place.Left, -std::int64_t{FBitmapX}),
+                                    AddCoordinates(place.Top, -std::int64_t{FBitmapY}), place.Width(), place.Height());
     // Where no field picture lies under a cell (a skin without one, or a field
     // larger than it), the cell is plain black rather than keep a stale brick.
     if (FFieldBitmap == nullptr || !CoversRect(*FFieldBitmap, source))

@@ -15,8 +15,14 @@ std::string SkinPath(const TSkinLoad& load, const std::string& fileName)
     return load.Skin.FSkinFolder + "\\" + fileName;
 }
 
+// A cell holds colours 1 to 254; 255 marks a cell to be drawn again.
+constexpr std::int32_t MostColours = 254;
+
 void LoadBricks(TSkinLoad& load, std::int32_t colourCount)
 {
+    if (colourCount > MostColours)
+        throw Exception("SQUARES=" + std::to_string(colourCount) + " is more colours than a field holds (at most "
+                        + std::to_string(MostColours) + ")");
     const Bitmap bitmap = LoadSkinBitmap(SkinPath(load, "squares.bmp"), load.Skin.FBaseSkinFolder);
     // A count of -1 would divide by zero: it gives no brick pictures at all.
     const std::int64_t pieces = std::int64_t{colourCount} + 1;
