@@ -17,7 +17,7 @@ public:
 };
 
 // One log for what the window is asked and for the board's pauses, so that
-// the order of both shows; the pauses of one reveal count as one entry.
+// the order of both shows; the pauses of one fall or reveal count as one entry.
 using TLog = std::vector<std::string>;
 
 class LoggingCanvas : public ICanvas {
@@ -29,8 +29,8 @@ public:
     void Flush() override {}
     void Pause(int) override
     {
-        if (FLog.empty() || FLog.back() != "reveal")
-            FLog.push_back("reveal");
+        if (FLog.empty() || FLog.back() != "pauses")
+            FLog.push_back("pauses");
     }
 
 private:
@@ -139,14 +139,15 @@ TEST_F(TGameTest, APressShowsTheScoreEvenWhenNothingWasRemoved)
     game.Board().SetCell(0, 13, 3);
     game.Board().SetCell(1, 13, 3);
     Press(0, 13);
-    EXPECT_EQ(log, (TLog{"sound remove", "score caption '1'", "draw score"}));
+    EXPECT_EQ(log, (TLog{"pauses", "sound remove", "score caption '1'", "draw score"}));
 }
 
 TEST_F(TGameTest, AClearedFieldRevealsTheNextOneBeforeTheSoundTheNoteAndTheNewLevel)
 {
     ClearLevel();
-    EXPECT_EQ(log, (TLog{"sound remove", "score caption '" + std::to_string(ClearingPoints) + "'", "draw score",
-                         "reveal", "sound next level", "note Next Level!", "level actions 2", "level caption '2'",
+    EXPECT_EQ(log, (TLog{"pauses", "sound remove", "score caption '" + std::to_string(ClearingPoints) + "'",
+                         "draw score",
+                         "pauses", "sound next level", "note Next Level!", "level actions 2", "level caption '2'",
                          "draw level"}));
     EXPECT_EQ(game.Level(), 2);
     EXPECT_EQ(game.Board().Removed(), 0);
@@ -207,7 +208,7 @@ TEST_F(TGameTest, ANewGameStartsLevelOneWithAnEmptyScoreInItsOrder)
     EndWithOnePoint();
     log.clear();
     game.NewGame();
-    EXPECT_EQ(log, (TLog{"sound new game", "score caption ''", "level actions 1", "level caption '1'", "reveal",
+    EXPECT_EQ(log, (TLog{"sound new game", "score caption ''", "level actions 1", "level caption '1'", "pauses",
                          "draw level", "draw score"}));
     EXPECT_EQ(game.Level(), 1);
     EXPECT_FALSE(game.IsGameOver());
