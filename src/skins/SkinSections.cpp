@@ -65,9 +65,13 @@ void AddButton(TSkinLoad& load, int index, const std::string& entry)
                            load.Skin.FBaseSkinFolder);
 }
 
-// The first face of the list that is installed, else the starting face.
+// The whole value when it names an installed face (a blank inside a face's
+// name does not split it), else the first installed face of the list, else
+// the starting face.
 QString InstalledFace(const std::string& faces)
 {
+    if (QFontDatabase::hasFamily(FromAnsi(faces)))
+        return FromAnsi(faces);
     const CommaText list(faces);
     for (int index = 0; index < list.Count(); ++index)
         if (QFontDatabase::hasFamily(FromAnsi(list.Item(index))))
