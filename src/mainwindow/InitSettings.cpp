@@ -11,7 +11,7 @@ namespace {
 // it may come back, and the skin loader records what it really applies.
 bool SkinPresent(const std::string& skin)
 {
-    return IsFolderName(skin) && (FileExists(skin) || DirectoryExists(skin));
+    return IsSkinFolderName(skin) && (FileExists(skin) || DirectoryExists(skin));
 }
 
 }

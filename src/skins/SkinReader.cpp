@@ -9,10 +9,15 @@
 
 namespace {
 
+// A folder without a description file is no skin: say which is wrong.
 IniFile ReadDescription(const std::string& folder)
 {
+    if (!IsSkinFolderName(folder) || !DirectoryExists(folder))
+        throw Exception("The skin folder \"" + folder + "\" is missing");
     const std::string path = folder + "\\blokkari.ini";
-    return IsSkinFilePath(path) ? IniFile(ResolveFileName(path)) : IniFile::FromText({});
+    if (!FileExists(path))
+        throw Exception("The skin folder \"" + folder + "\" has no blokkari.ini");
+    return IniFile(ResolveFileName(path));
 }
 
 }

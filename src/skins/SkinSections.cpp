@@ -2,6 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "rules/CommaText.h"
+#include "rules/SkinPaths.h"
 #include "rules/StrToInt.h"
 #include "skins/SkinFiles.h"
 
@@ -140,7 +141,8 @@ bool ReadSquares(TSkinLoad& load, const TEntries& entries, const std::function<b
             break;
         }
         case 3:
-            load.Skin.FBaseSkinFolder = value;
+            // A base that would leave the program's folder lends nothing.
+            load.Skin.FBaseSkinFolder = IsFolderName(value) ? value : std::string();
             break;
         }
     }

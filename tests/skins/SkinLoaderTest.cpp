@@ -153,6 +153,28 @@ TEST_F(SkinLoader, AnInitialSkinWithoutSquaresFailsNamingItsFolder)
     }
 }
 
+TEST_F(SkinLoader, AStartWithoutTheSkinFolderSaysItIsMissing)
+{
+    try {
+        Open("default");
+        FAIL();
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "The skin folder \"default\" is missing");
+    }
+}
+
+TEST_F(SkinLoader, AStartWithASkinFolderWithoutDescriptionFileSaysSo)
+{
+    fs::create_directory("default");
+    WriteBitmap("default/bg.bmp", Solid(10, 10, Backdrop));
+    try {
+        Open("default");
+        FAIL();
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "The skin folder \"default\" has no blokkari.ini");
+    }
+}
+
 TEST_F(SkinLoader, ALaterSkinWithoutSquaresKeepsTheColourCountAndBricks)
 {
     TForm4& window = Open();

@@ -1,6 +1,7 @@
 #include "about/About.h"
 #include "app/Forms.h"
 #include "highscores/HiScore.h"
+#include "mainwindow/InitSettings.h"
 #include "mainwindow/Mess.h"
 #include "mainwindow/newMain.h"
 #include "platform/SettingsKey.h"
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -442,6 +444,27 @@ TEST_F(GameFlow, TheProgramsFolderItselfCanBeChosenAsASkin)
     Activate();
     EXPECT_EQ(Window().Skin().FSkinFolder, ".");
     EXPECT_EQ(Shown(QPoint(300, 5)), QColor(0, 90, 90));
+}
+
+// The list offers the parent folder when it holds a skin; choosing it loads it
+// and stores it for the next start.
+TEST_F(GameFlow, TheParentFolderCanBeChosenAsASkin)
+{
+    GameSkin(".", 3).Picture("bg.bmp", Solid(310, 205, QColor(0, 90, 90)));
+    std::filesystem::create_directory("program");
+    std::filesystem::current_path("program");
+    GameSkin("default", 3);
+    Start();
+    Windows().Form2->FormActivate();
+    Windows().Form2->SkinList->setCurrentRow(0);
+    ASSERT_EQ(Windows().Form2->SelectedSkin(), "..");
+    Activate();
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(Window().Skin().FSkinFolder, "..");
+    EXPECT_EQ(Shown(QPoint(300, 5)), QColor(0, 90, 90));
+    EXPECT_EQ(SettingsKey::Read("SelectedSkin"), "..");
+    EXPECT_EQ(InitSettings(), "..") << "the next start loads it again";
+    std::filesystem::current_path(Folder.Path());
 }
 
 TEST_F(GameFlow, AnotherColourCountIsRefusedWhileTheGameHasPointsAndMovesLeft)
