@@ -18,7 +18,7 @@ bool SkinPresent(const std::string& skin)
 
 std::string InitSettings()
 {
-    std::string skin = SettingsKey::Read("SelectedSkin");
+    std::string skin = SettingsKey::ReadFileName("SelectedSkin");
     if (skin.empty() || (skin != "default" && !SkinPresent(skin)))
         skin = "default";
     FileAssociation::Write(FileAssociation::ProgramPath());

@@ -1,6 +1,5 @@
 #include "platform/FileSystem.h"
 
-#include "platform/AnsiText.h"
 #include "rules/TextCase.h"
 
 #include <algorithm>
@@ -10,17 +9,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Names are Windows-1252 inside the program and UTF-8 on the disk.
-std::string DiskName(const std::string& name)
-{
-    return FromAnsi(name).toStdString();
-}
-
-std::string ProgramName(const fs::path& entry)
-{
-    return ToAnsi(QString::fromStdString(entry.filename().string()));
-}
 
 // Every entry of the folder; an entry that cannot be read ends the listing.
 void ForEachEntry(const fs::path& folder, const std::function<void(const fs::path&)>& visit)
@@ -48,7 +36,7 @@ fs::path MatchInFolder(const fs::path& folder, const std::string& component)
 
 fs::path ResolveFileName(const std::string& name)
 {
-    std::string slashed = DiskName(name);
+    std::string slashed = name;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     fs::path resolved = fs::path(slashed).root_path();
     for (const auto& component : fs::path(slashed).relative_path())
@@ -80,7 +68,7 @@ std::vector<std::string> FindNames(const std::string& folder)
 {
     std::vector<std::string> names;
     ForEachEntry(ResolveFileName(folder), [&](const fs::path& entry) {
-        std::string name = ProgramName(entry);
+        std::string name = entry.filename().string();
         if (!name.empty() && name.front() != '.')
             names.push_back(std::move(name));
     });

@@ -5,7 +5,7 @@
 #include <vector>
 
 // File names as the program writes them ("default\bg.bmp"), relative to the
-// current directory. Both "\" and "/" separate; a component that does not exist
+// current directory, in the disk's own bytes. Both "\" and "/" separate; a component that does not exist
 // as written matches an entry of the same name in another letter case, since
 // skins are authored on case-insensitive systems.
 std::filesystem::path ResolveFileName(const std::string& name);

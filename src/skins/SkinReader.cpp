@@ -1,5 +1,6 @@
 #include "skins/SkinReader.h"
 
+#include "platform/AnsiText.h"
 #include "platform/FileSystem.h"
 #include "rules/Exception.h"
 #include "rules/IniFile.h"
@@ -13,10 +14,10 @@ namespace {
 IniFile ReadDescription(const std::string& folder)
 {
     if (!IsSkinFolderName(folder) || !DirectoryExists(folder))
-        throw Exception("The skin folder \"" + folder + "\" is missing");
+        throw Exception("The skin folder \"" + DiskNameText(folder) + "\" is missing");
     const std::string path = folder + "\\blokkari.ini";
     if (!FileExists(path))
-        throw Exception("The skin folder \"" + folder + "\" has no blokkari.ini");
+        throw Exception("The skin folder \"" + DiskNameText(folder) + "\" has no blokkari.ini");
     return IniFile(ResolveFileName(path));
 }
 
@@ -32,7 +33,7 @@ std::optional<TSkinLoad> ReadSkin(const std::string& folder, const TSkinGame& ga
     if (!ReadSquares(load, description.ReadSectionValues("squares"), refuses))
         return std::nullopt;
     if (game.Initial && !load.HasBricks)
-        throw Exception("The skin \"" + folder
+        throw Exception("The skin \"" + DiskNameText(folder)
                         + "\" cannot be used: its blokkari.ini has no SQUARES entry in section [squares]");
     ReadImages(load, description.ReadSectionValues("images"));
     ReadEntryFields(load, description.ReadSectionValues("entryfields"));

@@ -467,6 +467,29 @@ TEST_F(GameFlow, TheParentFolderCanBeChosenAsASkin)
     std::filesystem::current_path(Folder.Path());
 }
 
+// A folder name that Windows-1252 cannot hold is listed, shown, loaded and
+// stored, so that the next start loads it again.
+TEST_F(GameFlow, ASkinFolderWithAJapaneseNameIsListedLoadedAndStored)
+{
+    const std::string night = "\xE5\xA4\x9C"; // the folder's name on the disk, in UTF-8
+    GameSkin("default", 3);
+    GameSkin(night, 3).Picture("bg.bmp", Solid(310, 205, QColor(0, 90, 90)));
+    Start();
+    Windows().Form2->FormActivate();
+    ASSERT_EQ(Windows().Form2->SkinList->count(), 2);
+    EXPECT_EQ(Windows().Form2->SkinList->item(1)->text(), QString(QChar(0x591C)));
+    Windows().Form2->SkinList->setCurrentRow(1);
+    ASSERT_EQ(Windows().Form2->SelectedSkin(), night);
+    Activate();
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(Window().Skin().FSkinFolder, night);
+    EXPECT_EQ(Shown(QPoint(300, 5)), QColor(0, 90, 90));
+    EXPECT_EQ(InitSettings(), night) << "the next start loads it again";
+    Windows().Form2->FCurrentSkin = night;
+    Windows().Form2->FormActivate();
+    EXPECT_EQ(Windows().Form2->SelectedSkin(), night) << "the skin in use is selected in the list";
+}
+
 TEST_F(GameFlow, AnotherColourCountIsRefusedWhileTheGameHasPointsAndMovesLeft)
 {
     GameSkin("default", 3);
