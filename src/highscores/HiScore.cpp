@@ -8,6 +8,7 @@
 #include "platform/SettingsKey.h"
 #include "platform/UrlLink.h"
 #include "rules/Data.h"
+#include "rules/Exception.h"
 #include "ui_HiScore.h"
 
 #include <QApplication>
@@ -138,27 +139,32 @@ void TForm3::HeaderControl1SectionResize()
     ListBox1->viewport()->update();
 }
 
+// A save that cannot be written is shown once and loses nothing: the panel
+// stays open as typed, for another Save once the file can be written.
 void TForm3::SaveClick()
 {
     WriteSetting("HiName", ToAnsi(HiName->text()));
     WriteSetting("HiEmail", ToAnsi(HiEmail->text()));
-    SaveEntry(FTables.Total, FPendingResult.Total);
-    SaveEntry(FTables.Level1, FPendingResult.Level1);
-    SaveEntry(FTables.Level2, FPendingResult.Level2);
-    SaveEntry(FTables.Level3, FPendingResult.Level3);
+    const bool saved = SaveEntry();
     ShowTables(FPendingColourCount);
-    Panel2->hide();
+    if (saved)
+        Panel2->hide();
 }
 
-// One round of a save: the file is read again, so each table enters the file
-// as it stands; a failed write is shown and the other tables still get their turn.
-void TForm3::SaveEntry(std::span<THighScoreEntry> table, int score)
+// The file is read again, so the entry goes into the tables as they stand;
+// after a failure the tables shown are again those of the file.
+bool TForm3::SaveEntry()
 {
-    Application::HandleExceptions(FServices, [&] {
+    ReadTables(FPendingColourCount);
+    try {
+        SaveResult(FTables, FPendingResult, FPendingLevel, FPendingColourCount, ToAnsi(HiName->text()),
+                   ToAnsi(HiEmail->text()), FServices.Now());
+    } catch (const Exception& error) {
+        Application::ShowException(FServices, error);
         ReadTables(FPendingColourCount);
-        InsertEntry(FTables, table, score, FPendingLevel, FPendingColourCount, ToAnsi(HiName->text()),
-                    ToAnsi(HiEmail->text()), FServices.Now());
-    });
+        return false;
+    }
+    return true;
 }
 
 void TForm3::Button1Click()

@@ -84,7 +84,7 @@ private:
 
     bool Qualifies(std::span<const THighScoreEntry> table, int score) const;
     void AddRows(std::span<const THighScoreEntry> table);
-    void SaveEntry(std::span<THighScoreEntry> table, int score);
+    bool SaveEntry();
     void SendEntry(const std::string& url);
 
     void ComboBox1Change();

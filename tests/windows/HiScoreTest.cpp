@@ -376,6 +376,48 @@ TEST_F(HiScoreTest, AFailedSaveShowsWhyAndKeepsTheOldFile)
     EXPECT_EQ(ReadBytes("hi5.bkx"), before);
 }
 
+// The folder is made read-only; root writes there all the same, so a folder in
+// the place of the temporary file blocks the write as well.
+void MakeUnwritable(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directory(folder / "hi6.bkx.tmp");
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+}
+
+void MakeWritable(const std::filesystem::path& folder)
+{
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    std::filesystem::remove(folder / "hi6.bkx.tmp");
+}
+
+TEST_F(HiScoreTest, ASaveThatCannotBeWrittenShowsOneBoxKeepsThePanelAndSavesOnceLater)
+{
+    Form().CheckHighScore({40, 10, 20, 30}, 4, 6);
+    Form().HiName->setText("Ida");
+    Form().HiEmail->setText("ida@example.org");
+    MakeUnwritable(Folder.Path());
+    Save();
+    MakeWritable(Folder.Path());
+    ASSERT_EQ(Messages.size(), 1u) << "one box for the whole save";
+    EXPECT_EQ(Messages[0].rfind("Failed to save highscores to hi6.bkx.\nReason: ", 0), 0u) << Messages[0];
+    EXPECT_TRUE(Form().Panel2->isVisible());
+    EXPECT_EQ(Form().HiName->text(), "Ida");
+    EXPECT_EQ(Form().HiEmail->text(), "ida@example.org");
+    EXPECT_EQ(Form().ListBox1->item(1)->text().toStdString().find("Ida"), std::string::npos)
+        << "the list shows the file, not the failed entry";
+
+    Save();
+    EXPECT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Form().Panel2->isHidden());
+    const THighScoreTables saved = FileTables(6);
+    EXPECT_EQ(FieldText(saved.Total[0].Name), "Ida");
+    EXPECT_EQ(saved.Total[0].Score, 40);
+    EXPECT_EQ(saved.Total[1].Score, 0) << "entered once";
+    EXPECT_EQ(saved.Level1[0].Score, 10);
+    EXPECT_EQ(saved.Level1[1].Score, 0);
+    EXPECT_EQ(saved.Level3[0].Score, 30);
+}
+
 class HiScoreDrawTest : public HiScoreTest {
 protected:
     HiScoreDrawTest()
