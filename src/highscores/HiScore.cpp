@@ -16,8 +16,8 @@
 #include <QScreen>
 #include <string>
 
-TForm3::TForm3(const TServices& services, const std::vector<std::string>& arguments)
-    : FServices(services), FUi(std::make_unique<Ui::TForm3>())
+TForm3::TForm3(const TServices& services, const std::vector<std::string>& arguments, QWidget* parent)
+    : QWidget(parent), FServices(services), FUi(std::make_unique<Ui::TForm3>())
 {
     FUi->setupUi(this);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

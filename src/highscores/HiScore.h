@@ -32,8 +32,8 @@ class TForm3 : public QWidget {
     Q_OBJECT
 public:
     // An upload start among the arguments opens the window on its table with
-    // the synchronisation panel.
-    TForm3(const TServices& services, const std::vector<std::string>& arguments);
+    // the synchronisation panel. A parent window keeps it above itself.
+    TForm3(const TServices& services, const std::vector<std::string>& arguments, QWidget* parent = nullptr);
     ~TForm3() override;
 
     // The game-over hand-off: shows the tables of the colour count and, when

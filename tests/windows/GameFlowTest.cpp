@@ -4,6 +4,7 @@
 #include "mainwindow/InitSettings.h"
 #include "mainwindow/Mess.h"
 #include "mainwindow/newMain.h"
+#include "minigame/HiddenForm.h"
 #include "platform/SettingsKey.h"
 #include "platform/WavePlayer.h"
 #include "rules/HighScoreTables.h"
@@ -21,6 +22,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
@@ -347,6 +349,26 @@ TEST_F(GameFlow, KeysOpenTheAboutBoxAndTheHighScoreWindow)
     QTest::keyClicks(&Window(), "#");
     EXPECT_TRUE(Windows().Form3->isVisible());
     EXPECT_FALSE(Windows().Form3->Panel2->isVisible());
+}
+
+// On a desktop they cannot vanish behind the main window.
+TEST_F(GameFlow, TheOtherWindowsAreTransientForTheMainWindow)
+{
+    GameSkin("default", 3).Picture("gameover.bmp", Solid(90, 30, Qt::red));
+    Start();
+    Click(About);
+    Type(Qt::Key_NumberSign);
+    Windows().HiddenForm->show();
+    EndGame();
+    const std::vector<QWidget*> others{Windows().Form2.get(), Windows().Form3.get(), Windows().Note.get(),
+                                       Windows().HiddenForm.get()};
+    for (QWidget* window : others) {
+        ASSERT_TRUE(window->isVisible()) << window->metaObject()->className();
+        EXPECT_TRUE(window->isWindow()) << window->metaObject()->className();
+        ASSERT_NE(window->windowHandle(), nullptr);
+        EXPECT_EQ(window->windowHandle()->transientParent(), Window().windowHandle())
+            << window->metaObject()->className();
+    }
 }
 
 TEST_F(GameFlow, TheAboutButtonHandsTheSkinInUseToTheAboutBox)
