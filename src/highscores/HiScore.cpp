@@ -3,6 +3,7 @@
 #include "highscores/HeaderControl.h"
 #include "highscores/Registry.h"
 #include "platform/AnsiText.h"
+#include "platform/AnsiValidator.h"
 #include "platform/Application.h"
 #include "platform/Services.h"
 #include "platform/SettingsKey.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <string>
 
@@ -30,6 +32,7 @@ TForm3::TForm3(const TServices& services, const std::vector<std::string>& argume
     BindComponents();
     InstallLineDrawer();
     ConnectHandlers();
+    LimitTexts();
     PreviewKeys();
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -68,6 +71,9 @@ void TForm3::ConnectHandlers()
     connect(ComboBox1, &QComboBox::activated, this, &TForm3::ComboBox1Change);
     connect(HeaderControl1, &QHeaderView::sectionResized, this, &TForm3::HeaderControl1SectionResize);
     connect(SpeedButton5, &QToolButton::clicked, this, &TForm3::SaveClick);
+    // Return in the name or the e-mail address saves, as the Save button does.
+    connect(HiName, &QLineEdit::returnPressed, this, &TForm3::SaveClick);
+    connect(HiEmail, &QLineEdit::returnPressed, this, &TForm3::SaveClick);
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm3::Button1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm3::Button2Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &TForm3::SpeedButton3Click);
@@ -79,6 +85,14 @@ void TForm3::PreviewKeys()
 {
     for (QWidget* control : findChildren<QWidget*>())
         control->installEventFilter(this);
+}
+
+// What the tables and the settings store hold is Windows-1252 text.
+void TForm3::LimitTexts()
+{
+    auto* validator = new AnsiValidator(this);
+    for (QLineEdit* edit : {HiName, HiEmail, Edit1})
+        edit->setValidator(validator);
 }
 
 void TForm3::LoadIdentity()

@@ -78,6 +78,7 @@ private:
     void BindComponents();
     void InstallLineDrawer();
     void ConnectHandlers();
+    void LimitTexts();
     void LoadIdentity();
     void PreviewKeys();
     void ExamineCommandLine(const std::vector<std::string>& arguments);

@@ -49,6 +49,11 @@ std::string ToAnsi(const QString& text)
     return result;
 }
 
+bool IsAnsiText(const QString& text)
+{
+    return FromAnsi(ToAnsi(text)) == text;
+}
+
 QString FromDiskName(const std::string& name)
 {
     return QFile::decodeName(QByteArray::fromStdString(name));

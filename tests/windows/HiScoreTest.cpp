@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +27,7 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -327,6 +329,49 @@ TEST_F(HiScoreTest, AfterASaveTheBoxIsBackOnTheGamesColourCount)
     Save();
     EXPECT_EQ(Form().ComboBox1->currentText().toStdString(), "5");
     EXPECT_EQ(Lines(*Form().ListBox1)[1], "1,\"Eve\",1,10,\"2024-06-09\"");
+}
+
+class ReturnSaves : public HiScoreTest, public testing::WithParamInterface<std::pair<int, Qt::Key>> {};
+
+TEST_P(ReturnSaves, InTheNameOrTheEmailAddressAndTheListShowsTheNewRow)
+{
+    Form().CheckHighScore({10, 0, 0, 0}, 1, 5);
+    Form().HiName->setText(QStringLiteral("Eve"));
+    QLineEdit* field = GetParam().first == 0 ? Form().HiName : Form().HiEmail;
+    field->setFocus();
+    QTest::keyClick(field, GetParam().second);
+    EXPECT_TRUE(Form().Panel2->isHidden());
+    EXPECT_EQ(FieldText(FileTables(5).Total[0].Name), "Eve");
+    EXPECT_EQ(Lines(*Form().ListBox1)[1], "1,\"Eve\",1,10,\"2024-06-09\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, ReturnSaves,
+                         testing::Values(std::pair{0, Qt::Key_Return}, std::pair{1, Qt::Key_Return},
+                                         std::pair{0, Qt::Key_Enter}));
+
+// Key presses that type the text, one character each, whatever the keyboard.
+void TypeText(QWidget* field, const QString& text)
+{
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(field, &press);
+    }
+}
+
+// A character the tables' single-byte text cannot hold is not taken, so that
+// nothing turns into "?" in the tables or the settings.
+TEST_F(HiScoreTest, TheFieldsTakeOnlyWhatWindows1252Holds)
+{
+    Form().CheckHighScore({10, 0, 0, 0}, 1, 5);
+    const QString typed = QStringLiteral("Zo\u00EB \u591C\u20AC\u0394");
+    for (QLineEdit* field : {Form().HiName, Form().HiEmail, Form().Edit1}) {
+        field->clear();
+        TypeText(field, typed);
+        EXPECT_EQ(field->text(), QStringLiteral("Zo\u00EB \u20AC")) << field->objectName().toStdString();
+    }
+    Save();
+    EXPECT_EQ(FieldText(FileTables(5).Total[0].Name), "Zo\xEB \x80");
+    EXPECT_EQ(SettingsKey::Read("HiName"), "Zo\xEB \x80");
 }
 
 TEST_F(HiScoreTest, EscapeInTheNameHidesTheWindowAndThePanelStaysWithItsText)
