@@ -41,6 +41,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     try {
         Application::SetTitle("Blokkari");
+        Application::SubstituteFormFont();
         const TForms forms = CreateForms(SystemServices(), ProgramArguments());
         Application::Run();
     } catch (const Exception& error) {

@@ -1,3 +1,4 @@
+#include "platform/Application.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
     QApplication application(argc, argv);
+    // The windows are drawn as the program draws them.
+    Application::SubstituteFormFont();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -71,7 +71,8 @@ std::vector<std::string> Lines(const QListWidget& list)
 // Pixels of a line of the list that differ from the list's background.
 bool HasInk(const QImage& list, int line, int fromX, int toX)
 {
-    const QRgb background = list.pixel(list.width() - 30, line * 16 + 8);
+    // The last pixels of a line are past every field.
+    const QRgb background = list.pixel(list.width() - 2, line * 16 + 8);
     for (int y = line * 16; y < line * 16 + 16; ++y)
         for (int x = fromX; x < toX; ++x)
             if (list.pixel(x, y) != background)
@@ -535,7 +536,7 @@ TEST_F(HiScoreDrawTest, HeadingsAreBoldRowsPlain)
     ShowRecord(5);
     QApplication::processEvents();
     const QImage picture = ListPicture();
-    const QRgb background = picture.pixel(picture.width() - 30, 16 * 3 + 8);
+    const QRgb background = picture.pixel(picture.width() - 2, 16 * 3 + 8);
     auto inkOf = [&](int line, int left) {
         int ink = 0;
         for (int y = line * 16; y < line * 16 + 16; ++y)
