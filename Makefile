@@ -5,7 +5,8 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PACKAGES = cmake make g++ pkg-config qt6-base-dev libsdl2-mixer-dev libgtest-dev libgmock-dev \
            libbenchmark-dev desktop-file-utils shared-mime-info fonts-dejavu-core \
-           dpkg-dev fakeroot lintian appstream man-db gzip
+           dpkg-dev fakeroot lintian appstream man-db gzip \
+           fonts-liberation
 
 .PHONY: run test build packages configure bench art deb clean
 

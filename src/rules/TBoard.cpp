@@ -50,7 +50,8 @@ int TBoard::RemoveGroup(int column, int row)
 
 void TBoard::Fall(ICanvas& canvas)
 {
-    RepeatPasses([this] { return FCell.FallOnce(); }, [&] { Draw(canvas); });
+    RepeatPasses([this] { return FCell.FallOnce(); }, [&] { Draw(canvas); },
+                 [&] { canvas.Pause(FrameMilliseconds); });
 }
 
 void TBoard::CloseColumns(ICanvas& canvas)
@@ -63,6 +64,7 @@ void TBoard::CloseColumns(ICanvas& canvas)
                 FCell.CloseColumn(column);
                 --FColumns;
                 Draw(canvas);
+                canvas.Pause(FrameMilliseconds);
                 closed = true;
             }
     }
