@@ -1,6 +1,8 @@
 #include "server/ScoreStore.h"
 
 #include <QAtomicInt>
+#include <condition_variable>
+#include <mutex>
 #include <QDateTime>
 #include <QSqlError>
 #include <QThread>
@@ -90,6 +92,53 @@ void ReadPlayedAt(const QString& text, TScoreRow& row)
 
 }
 
+class TScoreStore::TCheckpointer {
+public:
+    explicit TCheckpointer(const QString& file)
+        : FThread(QThread::create([this, file] { Run(file); }))
+    {
+        FThread->start();
+    }
+
+    ~TCheckpointer()
+    {
+        {
+            const std::lock_guard lock(FMutex);
+            FStop = true;
+        }
+        FWake.notify_one();
+        FThread->wait();
+    }
+
+private:
+    void Run(const QString& file)
+    {
+        const QString name = NewConnectionName();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+            if (db.open()) {
+                QSqlQuery checkpoint(db);
+                std::unique_lock lock(FMutex);
+                while (!FWake.wait_for(lock, std::chrono::milliseconds(500), [this] { return FStop; })) {
+                    lock.unlock();
+                    checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+                    checkpoint.finish();
+                    lock.lock();
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    bool FStop = false;
+    std::unique_ptr<QThread> FThread;
+};
+
 TScoreStore::TScoreStore(const TDatabaseAddress& address, int version)
     : FAddress(address), FConnection(NewConnectionName())
 {
@@ -109,6 +158,8 @@ TScoreStore::TScoreStore(const TDatabaseAddress& address, int version)
         }
     }
     Prepare();
+    if (FAddress.Kind == TDatabaseAddress::SQLite)
+        FCheckpointer = std::make_unique<TCheckpointer>(FAddress.File);
 }
 
 TScoreStore::~TScoreStore()
@@ -121,6 +172,7 @@ void TScoreStore::Close()
     if (FClosed)
         return;
     FClosed = true;
+    FCheckpointer.reset();
     FInsert.reset();
     FBest.reset();
     FBestOfOrganisation.reset();
@@ -150,10 +202,16 @@ void TScoreStore::Open()
         throw TStoreError("Cannot open " + FAddress.Shown().toStdString() + ": "
                           + FirstLine(FDatabase.lastError().text()).toStdString());
     if (FAddress.Kind == TDatabaseAddress::SQLite) {
+        // Turning on the write-ahead log waits for no busy time-out: another
+        // process opening the file just then makes it fail, for a moment.
         QSqlQuery pragma(FDatabase);
-        for (const char* statement : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"})
-            if (!pragma.exec(QString::fromLatin1(statement)))
-                Fail(pragma.lastError(), statement);
+        for (const char* statement : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+                                       "PRAGMA wal_autocheckpoint=0"})
+            for (int attempt = 1; !pragma.exec(QString::fromLatin1(statement)); ++attempt) {
+                if (attempt == 100)
+                    Fail(pragma.lastError(), statement);
+                QThread::msleep(20);
+            }
     } else {
         QSqlQuery quiet(FDatabase);
         quiet.exec(QStringLiteral("SET client_min_messages TO WARNING"));

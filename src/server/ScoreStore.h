@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -62,7 +63,12 @@ private:
     void EnsureOpen();
     [[noreturn]] void Fail(const QSqlError& error, const char* what);
 
+    class TCheckpointer;
+
     TDatabaseAddress FAddress;
+    // SQLite's write-ahead log is folded into the file by a thread of its
+    // own, so that no request waits on that write and its sync.
+    std::unique_ptr<TCheckpointer> FCheckpointer;
     QString FConnection;
     QSqlDatabase FDatabase;
     std::optional<QSqlQuery> FInsert;

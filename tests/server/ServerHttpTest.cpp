@@ -14,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -510,6 +511,40 @@ TEST_P(ServerHttp, UpgradesAnOlderSchemaAndRefusesANewerOne)
     } catch (const TStoreError& error) {
         EXPECT_STREQ(error.what(), "The database has schema version 99; this server knows up to 2");
     }
+}
+
+TEST_P(ServerHttp, ServersStartingTogetherAgreeOnTheSchemaAndStoreARowOnce)
+{
+    TScoreRow row;
+    row.ColourCount = 3;
+    row.Organisation = QStringLiteral("Club");
+    row.Name = QStringLiteral("Both");
+    row.Email = QStringLiteral("both@example.org");
+    row.Score = 77;
+    row.Level = 2;
+    row.Year = 2020;
+    row.Month = 2;
+    row.Day = 2;
+    std::atomic<int> stored{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> servers;
+    for (int i = 0; i < 4; ++i)
+        servers.emplace_back([&] {
+            try {
+                TScoreStore store(Settings.Database);
+                if (store.SchemaVersion() != TScoreStore::CurrentVersion)
+                    ++failed;
+                stored += store.Add(row) == TScoreStore::TAdded::Stored;
+            } catch (const TStoreError& error) {
+                std::fprintf(stderr, "%s\n", error.what());
+                ++failed;
+            }
+        });
+    for (std::thread& server : servers)
+        server.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(RowsOnPage(Get(Script + "3")), 1);
 }
 
 TEST_P(ServerHttp, ShowsAnIndexPage)

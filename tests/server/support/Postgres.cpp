@@ -52,7 +52,9 @@ std::string PostgresBin()
     return best;
 }
 
-unsigned short FreePort()
+}
+
+unsigned short TPostgres::FreeLoopbackPort()
 {
     const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -64,6 +66,8 @@ unsigned short FreePort()
     ::close(probe);
     return ntohs(address.sin_port);
 }
+
+namespace {
 
 std::string ReadFile(const std::string& path)
 {
@@ -111,7 +115,7 @@ TPostgres::TPostgres(TSettings settings) : FSettings(settings), FBin(PostgresBin
     if (!FSettings.Durable)
         options += " -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
     for (int attempt = 1;; ++attempt) {
-        FPort = FreePort();
+        FPort = FreeLoopbackPort();
         try {
             Run(FBin + "/pg_ctl -D " + Quoted(FFolder + "/data") + " -l " + Quoted(FFolder + "/log") + " -w -t 60 -o "
                     + Quoted(options + " -p " + std::to_string(FPort)) + " start",

@@ -40,6 +40,9 @@ public:
 
     void Stop();
 
+    // A loopback port nothing listens on just now.
+    static unsigned short FreeLoopbackPort();
+
 private:
     void Run(const std::string& command, bool asServerUser) const;
     void StartWatchdog();
