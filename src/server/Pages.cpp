@@ -15,13 +15,21 @@ const char* const Style =
     "nav a,nav strong{display:inline-block;min-width:1.6rem;text-align:center;padding:.2rem .45rem;"
     "border-radius:.3rem;border:1px solid #c9ced4;text-decoration:none;background:#fff}"
     "nav strong{background:#1d232a;color:#fff;border-color:#1d232a}"
-    ".scroll{overflow-x:auto}table{border-collapse:collapse;width:100%;background:#fff}"
+    "table{border-collapse:collapse;width:100%;background:#fff}"
     "th,td{padding:.4rem .6rem;text-align:left;border-bottom:1px solid #e2e5e8;white-space:nowrap}"
-    "td.name,td.org{white-space:normal;overflow-wrap:anywhere}"
+    "td.name,td.org{white-space:normal;overflow-wrap:break-word;word-break:break-word}"
     "th{font-size:.85rem;text-transform:uppercase;letter-spacing:.03em;color:#58616b}"
     ".num{text-align:right;font-variant-numeric:tabular-nums}tbody tr:nth-child(odd){background:#fbfbfa}"
     "footer,.note{color:#58616b;font-size:.9rem}"
-    "@media (max-width:36rem){body{padding:0 .5rem 1rem}th,td{padding:.3rem .35rem;font-size:.9rem}}";
+    // On a phone each row is a small card: rank, name and score, then date and
+    // level, then the organisation.
+    "@media (max-width:40rem){body{padding:0 .6rem 1rem}thead{display:none}table,tbody{display:block}"
+    "tr{display:grid;grid-template-columns:2.6rem 1fr auto;grid-template-areas:'rank name score' 'rank date level' "
+    "'rank org org';column-gap:.5rem;padding:.5rem .4rem;border-bottom:1px solid #e2e5e8}"
+    "td{display:block;padding:0;border:0;white-space:normal}td.rank{grid-area:rank;font-weight:600}"
+    "td.name{grid-area:name;font-weight:600}td.score{grid-area:score;font-weight:600}"
+    "td.date{grid-area:date;color:#58616b;font-size:.9rem}td.level{grid-area:level;color:#58616b;font-size:.9rem}"
+    "td.level::before{content:'level '}td.org{grid-area:org;font-size:.9rem}}";
 
 void Append(QByteArray& html, const QString& text)
 {
@@ -88,19 +96,20 @@ QByteArray TablePage(int colourCount, const std::optional<QString>& organisation
     if (rows.empty()) {
         html += "<p class=\"note\">No scores yet.</p>\n";
     } else {
-        html += "<div class=\"scroll\"><table>\n<thead><tr><th class=\"num\">Rank</th><th>Name</th>"
+        html += "<table>\n<thead><tr><th class=\"num\">Rank</th><th>Name</th>"
                 "<th class=\"num\">Score</th><th class=\"num\">Level</th><th>Date</th><th>Organisation</th>"
                 "</tr></thead>\n<tbody>\n";
         for (const TRankedRow& ranked : rows) {
             const TScoreRow& row = ranked.Row;
-            html += "<tr><td class=\"num\">" + QByteArray::number(ranked.Rank) + "</td><td class=\"name\">";
+            html += "<tr><td class=\"num rank\">" + QByteArray::number(ranked.Rank) + "</td><td class=\"name\">";
             Append(html, row.Name);
-            html += "</td><td class=\"num\">" + QByteArray::number(row.Score) + "</td><td class=\"num\">"
-                + QByteArray::number(row.Level) + "</td><td>" + ShownDate(row).toLatin1() + "</td><td class=\"org\">";
+            html += "</td><td class=\"num score\">" + QByteArray::number(row.Score) + "</td><td class=\"num level\">"
+                + QByteArray::number(row.Level) + "</td><td class=\"date\">" + ShownDate(row).toLatin1()
+                + "</td><td class=\"org\">";
             OrganisationLink(html, colourCount, row.Organisation);
             html += "</td></tr>\n";
         }
-        html += "</tbody>\n</table></div>\n";
+        html += "</tbody>\n</table>\n";
     }
     if (!organisation && !rows.empty()) {
         std::vector<QString> organisations;

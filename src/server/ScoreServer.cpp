@@ -222,8 +222,17 @@ void TScoreServer::Read(TConnection* connection)
             }
             if (c != '\n') {
                 connection->Buffer += c;
-                if (connection->Buffer.size() > MaxRequestLine)
+                if (connection->Buffer.size() > MaxRequestLine) {
+                    // For the log: the method and the path, without the fields.
+                    const QByteArray& line = connection->Buffer;
+                    const qsizetype space = line.indexOf(' ');
+                    connection->Current.Method = line.left(std::min<qsizetype>(space < 0 ? 16 : space, 16));
+                    if (space > 0) {
+                        const qsizetype mark = line.indexOf('?', space);
+                        connection->Current.Target = line.mid(space + 1, std::min<qsizetype>(mark < 0 ? 64 : mark - space - 1, 64)) + "?...";
+                    }
                     return Refuse(connection, 414, "Request line too long");
+                }
                 continue;
             }
             QByteArray line = connection->Buffer;

@@ -86,8 +86,8 @@ TEST(ServerInBrowser, ThePageHoldsTheRowsAndANamedScriptDidNotRun)
     EXPECT_EQ(dom.find("<b>"), std::string::npos);
     EXPECT_EQ(dom.find("ran</title>"), std::string::npos);
     std::size_t rows = 0;
-    for (std::size_t at = dom.find("<tr><td class=\"num\">"); at != std::string::npos;
-         at = dom.find("<tr><td class=\"num\">", at + 1))
+    for (std::size_t at = dom.find("<tr><td class=\"num rank\">"); at != std::string::npos;
+         at = dom.find("<tr><td class=\"num rank\">", at + 1))
         ++rows;
     EXPECT_EQ(rows, 3u);
     EXPECT_EQ(dom.find("example.org"), std::string::npos);

@@ -81,15 +81,15 @@ TEST_F(EndToEnd, TheHighScoreWindowTransmitsItsTableAndThePageListsItsRows)
     const THttpAnswer page = HttpGet(Server->Port(), std::string(ScriptPath) + "?6");
     ASSERT_EQ(page.Status, 200);
     const std::string& html = page.Body;
-    const std::size_t first = html.find("<td class=\"num\">1</td><td class=\"name\">Bo Ek</td><td class=\"num\">4321</td>"
-                                        "<td class=\"num\">5</td><td>2024-05-20 18:45</td>");
-    const std::size_t second = html.find("<td class=\"num\">2</td><td class=\"name\">Åsa &lt;Lund&gt;</td>"
-                                         "<td class=\"num\">2100</td>");
-    const std::size_t third = html.find("<td class=\"num\">3</td><td class=\"name\">Missing</td><td class=\"num\">900</td>");
+    const std::size_t first = html.find("<td class=\"num rank\">1</td><td class=\"name\">Bo Ek</td><td class=\"num score\">4321</td>"
+                                        "<td class=\"num level\">5</td><td class=\"date\">2024-05-20 18:45</td>");
+    const std::size_t second = html.find("<td class=\"num rank\">2</td><td class=\"name\">Åsa &lt;Lund&gt;</td>"
+                                         "<td class=\"num score\">2100</td>");
+    const std::size_t third = html.find("<td class=\"num rank\">3</td><td class=\"name\">Missing</td><td class=\"num score\">900</td>");
     EXPECT_NE(first, std::string::npos) << html;
     EXPECT_NE(second, std::string::npos) << html;
     EXPECT_NE(third, std::string::npos) << html;
-    EXPECT_EQ(html.find("<td class=\"num\">4</td>"), std::string::npos) << "the 17 unfilled rows are not stored";
+    EXPECT_EQ(html.find("<td class=\"num rank\">4</td>"), std::string::npos) << "the 17 unfilled rows are not stored";
     EXPECT_NE(html.find("<a href=\"/cgi-brenmoor/HighScore?6?Caf%E9%20Club\">Café Club</a>"), std::string::npos);
     EXPECT_EQ(html.find("example"), std::string::npos) << "no e-mail address, nor the placeholder";
 
@@ -102,7 +102,7 @@ TEST_F(EndToEnd, TheHighScoreWindowTransmitsItsTableAndThePageListsItsRows)
     Transmit(form, QStringLiteral("Caf\u00e9 Club"));
     EXPECT_TRUE(Services.Messages.empty());
     const std::string again = HttpGet(Server->Port(), std::string(ScriptPath) + "?6").Body;
-    EXPECT_EQ(again.find("<td class=\"num\">4</td>"), std::string::npos);
+    EXPECT_EQ(again.find("<td class=\"num rank\">4</td>"), std::string::npos);
 
     // The window's link opens the same page.
     QTest::mouseClick(form.ViewHighscore, Qt::LeftButton);

@@ -65,7 +65,7 @@ int CountOf(const std::string& text, const std::string& part)
 
 int RowsOnPage(const THttpAnswer& page)
 {
-    return CountOf(page.Body, "<tr><td class=\"num\">");
+    return CountOf(page.Body, "<td class=\"num rank\">");
 }
 
 void ExecuteSqlite(const std::filesystem::path& file, const QString& sql)
@@ -159,8 +159,8 @@ TEST_P(ServerHttp, StoresTheSpecExampleAndShowsItOnThePage)
     EXPECT_EQ(page.Status, 200);
     EXPECT_EQ(page.Header("content-type"), "text/html; charset=utf-8");
     EXPECT_EQ(RowsOnPage(page), 1);
-    EXPECT_NE(page.Body.find("<td class=\"num\">1</td><td class=\"name\">Bo Ek</td><td class=\"num\">1234</td>"
-                             "<td class=\"num\">2</td><td>1999-05-31 14:05</td>"),
+    EXPECT_NE(page.Body.find("<td class=\"num rank\">1</td><td class=\"name\">Bo Ek</td><td class=\"num score\">1234</td>"
+                             "<td class=\"num level\">2</td><td class=\"date\">1999-05-31 14:05</td>"),
               std::string::npos)
         << page.Body;
     EXPECT_NE(page.Body.find("<a href=\"/cgi-brenmoor/HighScore?5?Chess%20Club\">Chess Club</a>"), std::string::npos);
@@ -272,7 +272,63 @@ TEST_P(ServerHttp, AnswersARequestLineOver4KBWith414)
     EXPECT_EQ(answer.Status, 414);
     EXPECT_EQ(answer.Reason, "Request line too long");
     EXPECT_TRUE(connection.ClosedByServer());
+    const std::vector<std::string> log = Server().LogLines();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find(" GET /cgi-brenmoor/HighScore?... 414 "), std::string::npos) << log.back();
     EXPECT_EQ(Get(Script + "5").Status, 200) << "the server goes on";
+}
+
+TEST_P(ServerHttp, AnswersARequestThatArrivesInPieces)
+{
+    THttpConnection connection(Server().Port());
+    const std::string request = "GET " + SpecExample + " HTTP/1.1\r\nHost: x\r\nPragma: no-cache\r\n\r\n";
+    for (std::size_t at = 0; at < request.size(); at += 7) {
+        connection.Send(request.substr(at, 7));
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    const THttpAnswer answer = connection.Read();
+    EXPECT_EQ(answer.Status, 200);
+    EXPECT_EQ(answer.Body, "Stored\n");
+    EXPECT_EQ(connection.Get(Script + "5").Status, 200) << "and the next one on the connection";
+}
+
+TEST_P(ServerHttp, AnswersTheFirstOfPipelinedRequestsAndClosesTheConnection)
+{
+    THttpConnection connection(Server().Port());
+    connection.Send("GET " + Script + "5 HTTP/1.1\r\nHost: x\r\n\r\nGET " + Script + "6 HTTP/1.1\r\nHost: x\r\n\r\n");
+    const THttpAnswer first = connection.Read();
+    EXPECT_EQ(first.Status, 200);
+    EXPECT_NE(first.Body.find("<title>Blokkari high scores: 5 colours"), std::string::npos);
+    EXPECT_EQ(first.Header("connection"), "close") << "the client sends the second again";
+    EXPECT_TRUE(connection.ClosedByServer());
+}
+
+TEST_P(ServerHttp, ClosesAnHttp10ConnectionAfterItsAnswerUnlessAskedToKeepIt)
+{
+    THttpConnection plain(Server().Port());
+    plain.Send("GET " + Script + "5 HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(plain.Read().Status, 200);
+    EXPECT_TRUE(plain.ClosedByServer());
+    THttpConnection kept(Server().Port());
+    kept.Send("GET " + Script + "5 HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
+    const THttpAnswer answer = kept.Read();
+    EXPECT_EQ(answer.Header("connection"), "keep-alive");
+    kept.Send("GET " + Script + "5 HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
+    EXPECT_EQ(kept.Read().Status, 200);
+}
+
+TEST_P(ServerHttp, ClosesAConnectionIdleForTheTimeOut)
+{
+    Settings.IdleTimeout = std::chrono::milliseconds(300);
+    THttpConnection idle(Server().Port());
+    EXPECT_EQ(idle.Get(Script + "5").Status, 200);
+    THttpConnection stalled(Server().Port());
+    stalled.Send("GET " + Script + "5 HTTP/1.1\r\nHo");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(idle.ClosedByServer());
+    EXPECT_TRUE(stalled.ClosedByServer()) << "a request that stops coming too";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(Get(Script + "5").Status, 200);
 }
 
 TEST_P(ServerHttp, ShowsAnOrganisationsPage)
@@ -369,7 +425,7 @@ TEST_P(ServerHttp, ShowsTheBest100ByScoreThenTheEarlierDate)
     EXPECT_NE(first, std::string::npos);
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
-    EXPECT_NE(page.Body.find("<td class=\"num\">100</td><td class=\"name\">Player 20</td>"), std::string::npos);
+    EXPECT_NE(page.Body.find("<td class=\"num rank\">100</td><td class=\"name\">Player 20</td>"), std::string::npos);
     EXPECT_EQ(page.Body.find("Player 19<"), std::string::npos) << "rank 101 is not shown";
 }
 
