@@ -7,6 +7,8 @@ PACKAGES = cmake make g++ pkg-config qt6-base-dev libsdl2-mixer-dev libgtest-dev
            libbenchmark-dev desktop-file-utils shared-mime-info fonts-dejavu-core \
            dpkg-dev fakeroot lintian appstream man-db gzip \
            fonts-liberation
+# The high-score server (src/server), its PostgreSQL tests and its browser check.
+PACKAGES += qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite libqt6sql6-psql postgresql chromium
 
 .PHONY: run test build packages configure bench art deb clean
 
@@ -24,6 +26,17 @@ deb: packages
 	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 	cmake --build build-deb -j $(JOBS)
 	cd build-deb && cpack -G DEB
+
+# The high-score server on its default: a SQLite file in the current folder,
+# listening on 127.0.0.1:8080 (SERVE_ARGS="--listen [::]:8080" and so on for others).
+.PHONY: serve bench-server
+serve: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target blokkari-server
+	$(BUILD_DIR)/bin/blokkari-server $(SERVE_ARGS)
+
+# The high-score server under load, on SQLite and on PostgreSQL.
+bench-server: build
+	$(BUILD_DIR)/bin/blokkari_server_load
 
 # Renders the shipped skins and icons anew from the generator in tools/.
 art: build
