@@ -5,7 +5,10 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PACKAGES = cmake make g++ pkg-config qt6-base-dev libsdl2-mixer-dev libgtest-dev libgmock-dev \
            libbenchmark-dev desktop-file-utils shared-mime-info fonts-dejavu-core \
-           dpkg-dev fakeroot lintian appstream man-db gzip clang libclang-rt-14-dev
+           dpkg-dev fakeroot lintian appstream man-db gzip \
+           fonts-liberation clang libclang-rt-14-dev
+# The high-score server (src/server), its PostgreSQL tests and its browser check.
+PACKAGES += qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite libqt6sql6-psql postgresql chromium
 
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = description:DescriptionFuzz bitmap:BitmapFuzz tables:TablesFuzz skin:SkinFuzz
@@ -45,6 +48,17 @@ fuzz: packages
 	  $(CURDIR)/build-fuzz/bin/$$target -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -print_final_stats=1 \
 	    $(CURDIR)/build-fuzz/corpus/$$corpus $(CURDIR)/fuzz/corpus/$$corpus || exit 1; \
 	done
+
+# The high-score server on its default: a SQLite file in the current folder,
+# listening on 127.0.0.1:8080 (SERVE_ARGS="--listen [::]:8080" and so on for others).
+.PHONY: serve bench-server
+serve: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target blokkari-server
+	$(BUILD_DIR)/bin/blokkari-server $(SERVE_ARGS)
+
+# The high-score server under load, on SQLite and on PostgreSQL.
+bench-server: build
+	$(BUILD_DIR)/bin/blokkari_server_load
 
 # Renders the shipped skins and icons anew from the generator in tools/.
 art: build

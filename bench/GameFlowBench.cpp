@@ -28,13 +28,13 @@ void DealGroupOfTen(TBoard& board)
 
 class TShownWindow {
 public:
-    TShownWindow()
+    explicit TShownWindow(const TServices& services = SystemServices()) : Window(services)
     {
         Window.show();
         QApplication::processEvents();
     }
     TBenchFolder Folder;
-    TForm4 Window{SystemServices()};
+    TForm4 Window;
 };
 
 // A full repaint of the main window with the default skin.
@@ -51,14 +51,17 @@ void FullFormPaint(benchmark::State& state)
 BENCHMARK(FullFormPaint)->Unit(benchmark::kMicrosecond);
 
 // The whole press handler on a brick of that group: removal, falls, column
-// closing, drawing, sound, score.
+// closing, drawing, sound, score. The frames the falls and the closing wait
+// (five of 16 ms) are left out: the figure is the work between them.
 void PressRemovingTen(benchmark::State& state)
 {
     if (!TBenchFolder::HasShippedSkin()) {
         state.SkipWithError("the shipped default skin is not in the build folder");
         return;
     }
-    TShownWindow shown;
+    TServices services = SystemServices();
+    services.Pause = [](int) {};
+    TShownWindow shown(services);
     TBoard& board = shown.Window.Board();
     const TSkinState& skin = shown.Window.Skin();
     const int x = skin.FBoardLeft + skin.FBrickImages->Width() / 2;

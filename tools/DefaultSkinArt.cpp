@@ -54,6 +54,14 @@ const std::vector<QColor>& BrickColours()
     return colours;
 }
 
+// The title's letters take the brick colours that stand out from the sky; the
+// deep blue brick would vanish in it.
+const std::vector<QColor>& TitleColours()
+{
+    static const std::vector<QColor> colours(BrickColours().begin() + 1, BrickColours().end());
+    return colours;
+}
+
 const ButtonLook& Look()
 {
     static const ButtonLook look{QColor(78, 128, 200), QColor(40, 78, 140), QColor(150, 185, 235), QColor(250, 250, 255)};
@@ -82,7 +90,7 @@ QImage Background()
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 90));
     painter.drawRoundedRect(QRectF(FieldAt, QSizeF(20 * Cell + 2 * Margin, 14 * Cell + 2 * Margin)).translated(4, 4), 4, 4);
-    PaintTitle(painter, QPointF(22, 60), 46, BrickColours());
+    PaintTitle(painter, QPointF(22, 60), 46, TitleColours());
     painter.setFont(ArtFont(13, false));
     painter.setPen(CaptionInk);
     painter.drawText(QPointF(262, 58), QStringLiteral("clear the field, brick by brick"));

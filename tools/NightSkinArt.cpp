@@ -6,9 +6,9 @@
 #include <QLinearGradient>
 
 // The night skin: a smaller starry window with four glowing colours of
-// 20-pixel bricks and numbers drawn from digit pictures. It names the
-// default skin as its base and borrows the buttons, the notes and the sounds
-// from it.
+// 20-pixel bricks and numbers drawn from digit pictures, and notes of its own
+// that show its bricks. It names the default skin as its base and borrows the
+// buttons and the sounds from it.
 namespace {
 
 constexpr int Width = 600;
@@ -115,7 +115,7 @@ std::string Description()
 {
     const QString key = ColourValue(SkinKey);
     const QString text = QStringLiteral(
-        "; Blokkari at night: borrows its buttons, notes and sounds from the default skin.\n"
+        "; Blokkari at night: borrows its buttons and sounds from the default skin.\n"
         "[squares]\nBASE=default\nINVISIBLE=%1\nSQUARES=%2\nOFFSET=%3,%3\n\n"
         "[images]\nINVISIBLE=%1\nGrid=%4\nNEWGAME=%5\nHISCORE=%6\nABOUT=%7\nMINIMIZE=%8\nCLOSE=%9\n")
         .arg(key).arg(BrickColours().size()).arg(Margin).arg(PlaceValue(FieldAt), PlaceValue(NewGameAt),
@@ -140,6 +140,10 @@ void RenderNightSkin(const std::filesystem::path& root)
     SaveBitmap(FieldPicture(Cell, Margin, CellLight, CellDark, FieldFrame), folder / "Grid.bmp");
     SaveBitmap(Digits(), folder / "numbers.bmp");
     SaveBitmap(Comet(), folder / "Comet.bmp");
+    SaveBitmap(NotePicture(QStringLiteral("Next Level!"), QColor(70, 62, 160), QColor(24, 20, 70), BrickColours()),
+               folder / "nxtlevel.bmp");
+    SaveBitmap(NotePicture(QStringLiteral("Game Over!"), QColor(140, 46, 104), QColor(46, 14, 44), BrickColours()),
+               folder / "gameover.bmp");
     SaveBitmap(Icon(), folder / "sm_icon.bmp");
     SaveText(Description(), folder / "blokkari.ini");
 }

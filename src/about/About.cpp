@@ -90,7 +90,9 @@ void TForm2::FormActivate()
 
 void TForm2::AddSkin(const std::string& name)
 {
-    SkinList->addItem(FromAnsi(name));
+    // The item keeps the folder's own bytes; its text is only what is shown.
+    auto* item = new QListWidgetItem(FromDiskName(name), SkinList);
+    item->setData(Qt::UserRole, QByteArray::fromStdString(name));
     if (name == FCurrentSkin)
         SkinList->setCurrentRow(SkinList->count() - 1);
     const std::optional<Bitmap> icon = SkinIcon(name, IconWidth, IconHeight);
@@ -138,7 +140,7 @@ std::optional<std::string> TForm2::SelectedSkin() const
     const QList<QListWidgetItem*> selected = SkinList->selectedItems();
     if (selected.isEmpty())
         return std::nullopt;
-    return ToAnsi(selected.front()->text());
+    return selected.front()->data(Qt::UserRole).toByteArray().toStdString();
 }
 
 void TForm2::DropChoice()

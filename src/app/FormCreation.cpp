@@ -43,10 +43,13 @@ TForms CreateForms(const TServices& services, const std::vector<std::string>& ar
     TForms forms;
     forms.Form4 = std::make_unique<TForm4>(services);
     forms.Form4->show();
-    forms.Form2 = std::make_unique<TForm2>(services);
-    forms.Form3 = std::make_unique<TForm3>(services, arguments);
-    forms.Note = std::make_unique<TNote>();
-    forms.HiddenForm = std::make_unique<THiddenForm>(services);
+    // The main window is the parent of the others, so that on a desktop they
+    // stay above it; each is still a window of its own.
+    QWidget* main = forms.Form4.get();
+    forms.Form2 = std::make_unique<TForm2>(services, main);
+    forms.Form3 = std::make_unique<TForm3>(services, arguments, main);
+    forms.Note = std::make_unique<TNote>(main);
+    forms.HiddenForm = std::make_unique<THiddenForm>(services, main);
     ConnectMainWindow(forms);
     ConnectAboutBox(forms);
     return forms;

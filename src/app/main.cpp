@@ -42,6 +42,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     try {
         Application::SetTitle("Blokkari");
+        Application::SubstituteFormFont();
         const TForms forms = CreateForms(SystemServices(), arguments);
         Application::Run();
     } catch (const Exception& error) {

@@ -3,21 +3,24 @@
 #include "highscores/HeaderControl.h"
 #include "highscores/Registry.h"
 #include "platform/AnsiText.h"
+#include "platform/AnsiValidator.h"
 #include "platform/Application.h"
 #include "platform/DisplayScale.h"
 #include "platform/Services.h"
 #include "platform/SettingsKey.h"
 #include "platform/UrlLink.h"
 #include "rules/Data.h"
+#include "rules/Exception.h"
 #include "ui_HiScore.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <string>
 
-TForm3::TForm3(const TServices& services, const std::vector<std::string>& arguments)
-    : FServices(services), FUi(std::make_unique<Ui::TForm3>())
+TForm3::TForm3(const TServices& services, const std::vector<std::string>& arguments, QWidget* parent)
+    : QWidget(parent), FServices(services), FUi(std::make_unique<Ui::TForm3>())
 {
     FUi->setupUi(this);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -30,6 +33,7 @@ TForm3::TForm3(const TServices& services, const std::vector<std::string>& argume
     BindComponents();
     InstallLineDrawer();
     ConnectHandlers();
+    LimitTexts();
     PreviewKeys();
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -69,6 +73,9 @@ void TForm3::ConnectHandlers()
     connect(ComboBox1, &QComboBox::activated, this, &TForm3::ComboBox1Change);
     connect(HeaderControl1, &QHeaderView::sectionResized, this, &TForm3::HeaderControl1SectionResize);
     connect(SpeedButton5, &QToolButton::clicked, this, &TForm3::SaveClick);
+    // Return in the name or the e-mail address saves, as the Save button does.
+    connect(HiName, &QLineEdit::returnPressed, this, &TForm3::SaveClick);
+    connect(HiEmail, &QLineEdit::returnPressed, this, &TForm3::SaveClick);
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm3::Button1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm3::Button2Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &TForm3::SpeedButton3Click);
@@ -80,6 +87,14 @@ void TForm3::PreviewKeys()
 {
     for (QWidget* control : findChildren<QWidget*>())
         control->installEventFilter(this);
+}
+
+// What the tables and the settings store hold is Windows-1252 text.
+void TForm3::LimitTexts()
+{
+    auto* validator = new AnsiValidator(this);
+    for (QLineEdit* edit : {HiName, HiEmail, Edit1})
+        edit->setValidator(validator);
 }
 
 void TForm3::LoadIdentity()
@@ -140,27 +155,32 @@ void TForm3::HeaderControl1SectionResize()
     ListBox1->viewport()->update();
 }
 
+// A save that cannot be written is shown once and loses nothing: the panel
+// stays open as typed, for another Save once the file can be written.
 void TForm3::SaveClick()
 {
     WriteSetting("HiName", ToAnsi(HiName->text()));
     WriteSetting("HiEmail", ToAnsi(HiEmail->text()));
-    SaveEntry(FTables.Total, FPendingResult.Total);
-    SaveEntry(FTables.Level1, FPendingResult.Level1);
-    SaveEntry(FTables.Level2, FPendingResult.Level2);
-    SaveEntry(FTables.Level3, FPendingResult.Level3);
+    const bool saved = SaveEntry();
     ShowTables(FPendingColourCount);
-    Panel2->hide();
+    if (saved)
+        Panel2->hide();
 }
 
-// One round of a save: the file is read again, so each table enters the file
-// as it stands; a failed write is shown and the other tables still get their turn.
-void TForm3::SaveEntry(std::span<THighScoreEntry> table, int score)
+// The file is read again, so the entry goes into the tables as they stand;
+// after a failure the tables shown are again those of the file.
+bool TForm3::SaveEntry()
 {
-    Application::HandleExceptions(FServices, [&] {
+    ReadTables(FPendingColourCount);
+    try {
+        SaveResult(FTables, FPendingResult, FPendingLevel, FPendingColourCount, ToAnsi(HiName->text()),
+                   ToAnsi(HiEmail->text()), FServices.Now());
+    } catch (const Exception& error) {
+        Application::ShowException(FServices, error);
         ReadTables(FPendingColourCount);
-        InsertEntry(FTables, table, score, FPendingLevel, FPendingColourCount, ToAnsi(HiName->text()),
-                    ToAnsi(HiEmail->text()), FServices.Now());
-    });
+        return false;
+    }
+    return true;
 }
 
 void TForm3::Button1Click()

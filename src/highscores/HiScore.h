@@ -32,8 +32,8 @@ class TForm3 : public QWidget {
     Q_OBJECT
 public:
     // An upload start among the arguments opens the window on its table with
-    // the synchronisation panel.
-    TForm3(const TServices& services, const std::vector<std::string>& arguments);
+    // the synchronisation panel. A parent window keeps it above itself.
+    TForm3(const TServices& services, const std::vector<std::string>& arguments, QWidget* parent = nullptr);
     ~TForm3() override;
 
     // The game-over hand-off: shows the tables of the colour count and, when
@@ -78,13 +78,14 @@ private:
     void BindComponents();
     void InstallLineDrawer();
     void ConnectHandlers();
+    void LimitTexts();
     void LoadIdentity();
     void PreviewKeys();
     void ExamineCommandLine(const std::vector<std::string>& arguments);
 
     bool Qualifies(std::span<const THighScoreEntry> table, int score) const;
     void AddRows(std::span<const THighScoreEntry> table);
-    void SaveEntry(std::span<THighScoreEntry> table, int score);
+    bool SaveEntry();
     void SendEntry(const std::string& url);
 
     void ComboBox1Change();

@@ -12,14 +12,14 @@ namespace {
 // it may come back, and the skin loader records what it really applies.
 bool SkinPresent(const std::string& skin)
 {
-    return IsFolderName(skin) && (FileExists(skin) || DirectoryExists(skin));
+    return IsSkinFolderName(skin) && (FileExists(skin) || DirectoryExists(skin));
 }
 
 }
 
 std::string InitSettings()
 {
-    std::string skin = SettingsKey::Read("SelectedSkin");
+    std::string skin = SettingsKey::ReadFileName("SelectedSkin");
     if (skin.empty() || (skin != "default" && !SkinPresent(skin)))
         skin = "default";
     // An installed game's package registers its files with the desktop itself.

@@ -63,7 +63,7 @@ void TForm4::TakeOverSkin(TSkinLoad&& load)
     FCanvas.SetSize(width(), height());
     if (!load.StartSound.empty())
         WavePlayer::PlayFileAsync(load.StartSound);
-    WriteSetting("SelectedSkin", FSkin.FSkinFolder);
+    WriteFileNameIfChanged("SelectedSkin", FSkin.FSkinFolder);
 }
 
 void TForm4::ApplyLevelActions(std::int32_t level)

@@ -13,6 +13,7 @@ THiddenForm::THiddenForm(const TServices& services, QWidget* parent)
     PaintBox1 = FUi->PaintBox1;
     Score = FUi->Score;
     Level = FUi->Level;
+    PaintBox1->SetServices(services);
     connect(PaintBox1, &TPaintBox::Paint, this, &THiddenForm::FormPaint);
     connect(PaintBox1, &TPaintBox::MouseDown, this, &THiddenForm::PaintBox1MouseDown);
     FBoard.Clear();

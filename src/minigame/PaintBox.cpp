@@ -1,6 +1,7 @@
 #include "minigame/PaintBox.h"
 
 #include "platform/Colour.h"
+#include "platform/Services.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -46,6 +47,14 @@ void TPaintBox::Flush()
         FShowing = false;
     }
     FChanged = QRegion();
+}
+
+// What was drawn is on the screen before the wait begins.
+void TPaintBox::Pause(int milliseconds)
+{
+    Flush();
+    if (FServices != nullptr)
+        FServices->Pause(milliseconds);
 }
 
 void TPaintBox::paintEvent(QPaintEvent* event)

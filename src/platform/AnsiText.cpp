@@ -1,5 +1,6 @@
 #include "platform/AnsiText.h"
 
+#include <QFile>
 #include <array>
 
 namespace {
@@ -46,4 +47,24 @@ std::string ToAnsi(const QString& text)
     for (QChar character : text)
         result.push_back(ByteOf(character.unicode()));
     return result;
+}
+
+bool IsAnsiText(const QString& text)
+{
+    return FromAnsi(ToAnsi(text)) == text;
+}
+
+QString FromDiskName(const std::string& name)
+{
+    return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+std::string ToDiskName(const QString& name)
+{
+    return QFile::encodeName(name).toStdString();
+}
+
+std::string DiskNameText(const std::string& name)
+{
+    return ToAnsi(FromDiskName(name));
 }

@@ -4,6 +4,7 @@
 #include "platform/Services.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QWidget>
 
 namespace Application {
@@ -12,6 +13,14 @@ void SetTitle(const std::string& title)
 {
     QApplication::setApplicationName(FromAnsi(title));
     QApplication::setApplicationDisplayName(FromAnsi(title));
+}
+
+// Liberation Sans and Arimo share Arial's widths, which the forms were laid
+// out against; the desktop's own substitute for an unknown face is wider.
+void SubstituteFormFont()
+{
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
 }
 
 void ShowException(const TServices& services, const Exception& error)

@@ -10,6 +10,9 @@ struct TServices;
 // The application object: title, exception display, minimise, message loop.
 namespace Application {
 void SetTitle(const std::string& title);
+// The forms' face, "MS Sans Serif", is drawn with a face of the same metrics,
+// so that every caption still fits its control.
+void SubstituteFormFont();
 // The standard exception display: a modal box with the exception's message.
 void ShowException(const TServices& services, const Exception& error);
 // Runs an event handler; an exception that escapes it is shown by the

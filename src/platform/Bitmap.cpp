@@ -1,5 +1,6 @@
 #include "platform/Bitmap.h"
 
+#include "platform/AnsiText.h"
 #include "platform/FileSystem.h"
 #include "rules/Exception.h"
 
@@ -137,9 +138,9 @@ Bitmap::Bitmap(QImage image) : FImage(std::move(image)) {}
 
 Bitmap Bitmap::LoadFromFile(const std::string& fileName)
 {
-    QFile file(QString::fromStdString(ResolveFileName(fileName).string()));
+    QFile file(ResolveFileName(fileName));
     if (!FileExists(fileName) || !file.open(QIODevice::ReadOnly))
-        throw Exception("Cannot open file " + fileName);
+        throw Exception("Cannot open file " + DiskNameText(fileName));
     const QByteArray bytes = file.readAll();
     TBmpHeader header;
     if (!ReadHeader(bytes, header) || !PixelsPresent(bytes, header))

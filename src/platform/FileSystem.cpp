@@ -1,6 +1,5 @@
 #include "platform/FileSystem.h"
 
-#include "platform/AnsiText.h"
 #include "platform/GameFolders.h"
 #include "rules/TextCase.h"
 
@@ -12,17 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Names are Windows-1252 inside the program and UTF-8 on the disk.
-std::string DiskName(const std::string& name)
-{
-    return FromAnsi(name).toStdString();
-}
-
-std::string ProgramName(const fs::path& entry)
-{
-    return ToAnsi(QString::fromStdString(entry.filename().string()));
-}
 
 // Every entry of the folder; an entry that cannot be read ends the listing.
 void ForEachEntry(const fs::path& folder, const std::function<void(const fs::path&)>& visit)
@@ -76,7 +64,7 @@ std::vector<std::string> VisibleNames(const fs::path& folder)
 {
     std::vector<std::string> names;
     ForEachEntry(folder, [&](const fs::path& entry) {
-        std::string name = ProgramName(entry);
+        std::string name = entry.filename().string();
         if (!name.empty() && name.front() != '.')
             names.push_back(std::move(name));
     });
@@ -87,7 +75,7 @@ std::vector<std::string> VisibleNames(const fs::path& folder)
 
 fs::path ResolveFileName(const std::string& name)
 {
-    std::string slashed = DiskName(name);
+    std::string slashed = name;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     const fs::path path(slashed);
     if (path.empty())

@@ -5,8 +5,9 @@
 #include <vector>
 
 // File names as the program writes them ("default\bg.bmp"), relative to the
-// current directory; a name that begins with a skin's folder name is looked up
-// in the layout's skin folders first (see GameFolders). Both "\" and "/" separate; a component that does not exist
+// current directory, in the disk's own bytes; a name that begins with a skin's
+// folder name is looked up in the layout's skin folders first (see GameFolders).
+// Both "\" and "/" separate; a component that does not exist
 // as written matches an entry of the same name in another letter case, since
 // skins are authored on case-insensitive systems.
 std::filesystem::path ResolveFileName(const std::string& name);

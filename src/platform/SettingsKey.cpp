@@ -32,9 +32,8 @@ void CreateKey(const QSettings& key)
         ReportStoreProblem(key, "create");
 }
 
-}
-
-std::string Read(const std::string& name)
+// A missing value, or one that is not a plain string, reads as empty.
+QString ReadValue(const std::string& name)
 {
     QSettings key(QStringLiteral("Vantrel"), QStringLiteral("Blokkari"));
     CreateKey(key);
@@ -45,17 +44,39 @@ std::string Read(const std::string& name)
         ReportError("the setting " + name + " is not a plain string; it counts as empty");
         return {};
     }
-    return ToAnsi(value.toString());
+    return value.toString();
+}
+
+void WriteValue(const std::string& name, const QString& value)
+{
+    QSettings key(QStringLiteral("Vantrel"), QStringLiteral("Blokkari"));
+    CreateKey(key);
+    key.setValue(FromAnsi(name), value);
+    key.sync();
+    if (key.status() != QSettings::NoError)
+        ReportStoreProblem(key, "write");
+}
+
+}
+
+std::string Read(const std::string& name)
+{
+    return ToAnsi(ReadValue(name));
 }
 
 void Write(const std::string& name, const std::string& value)
 {
-    QSettings key(QStringLiteral("Vantrel"), QStringLiteral("Blokkari"));
-    CreateKey(key);
-    key.setValue(FromAnsi(name), FromAnsi(value));
-    key.sync();
-    if (key.status() != QSettings::NoError)
-        ReportStoreProblem(key, "write");
+    WriteValue(name, FromAnsi(value));
+}
+
+std::string ReadFileName(const std::string& name)
+{
+    return ToDiskName(ReadValue(name));
+}
+
+void WriteFileName(const std::string& name, const std::string& fileName)
+{
+    WriteValue(name, FromDiskName(fileName));
 }
 
 }

@@ -11,4 +11,7 @@ namespace SettingsKey {
 // plain string, which is reported on standard error.
 std::string Read(const std::string& name);
 void Write(const std::string& name, const std::string& value);
+// A file or folder name: stored as its Unicode text, read back as the disk's bytes.
+std::string ReadFileName(const std::string& name);
+void WriteFileName(const std::string& name, const std::string& fileName);
 }

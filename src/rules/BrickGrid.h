@@ -127,14 +127,18 @@ private:
     std::array<std::uint8_t, Columns * Rows> FCells{};
 };
 
+// One frame of the falls and closings, so that each step reaches the screen.
+inline constexpr int FrameMilliseconds = 16;
+
 // An animation of passes: runs the pass until one changes nothing, redrawing
-// after every pass, the last one included.
-template <class Pass, class Redraw>
-void RepeatPasses(Pass pass, Redraw redraw)
+// after every pass, the last one included, and waiting a frame after each
+// pass that changed something.
+template <class Pass, class Redraw, class Wait>
+void RepeatPasses(Pass pass, Redraw redraw, Wait wait)
 {
-    bool changed = true;
-    while (changed) {
-        changed = pass();
+    while (pass()) {
         redraw();
+        wait();
     }
+    redraw();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -44,13 +45,25 @@ int EntrySlot(std::span<const THighScoreEntry> table, int score)
     return slot == table.end() ? -1 : static_cast<int>(slot - table.begin());
 }
 
-void InsertEntry(THighScoreTables& tables, std::span<THighScoreEntry> table, int score, int level,
-                 int colourCount, const std::string& name, const std::string& email, const TLocalTime& now)
+bool InsertEntry(std::span<THighScoreEntry> table, int score, int level, int colourCount, const std::string& name, const std::string& email, const TLocalTime& now)
 {
     const int slot = EntrySlot(table, score);
     if (slot < 0)
-        return;
+        return false;
     std::move_backward(table.begin() + slot, table.end() - 1, table.end());
     FillEntry(table[static_cast<std::size_t>(slot)], score, level, colourCount, name, email, now);
-    WriteTables(tables, colourCount);
+    return true;
+}
+
+void SaveResult(THighScoreTables& tables, const TGameResult& result, int level, int colourCount,
+                const std::string& name, const std::string& email, const TLocalTime& now)
+{
+    bool entered = false;
+    const std::pair<std::span<THighScoreEntry>, std::int32_t> rounds[] = {
+        {tables.Total, result.Total}, {tables.Level1, result.Level1}, {tables.Level2, result.Level2},
+        {tables.Level3, result.Level3}};
+    for (const auto& [table, score] : rounds)
+        entered = InsertEntry(table, score, level, colourCount, name, email, now) || entered;
+    if (entered)
+        WriteTables(tables, colourCount);
 }

@@ -3,6 +3,7 @@
 #include "rules/HighScoreTables.h"
 
 #include "rules/LocalTime.h"
+#include "rules/TGameResult.h"
 
 #include <span>
 #include <string>
@@ -11,8 +12,14 @@
 // score; -1 when there is none.
 int EntrySlot(std::span<const THighScoreEntry> table, int score);
 
-// Ranks the score into table, one of the four of tables, filling its row for
-// the player at the time now, then writes tables to the file of the colour
-// count. A score that takes no row changes nothing and writes nothing.
-void InsertEntry(THighScoreTables& tables, std::span<THighScoreEntry> table, int score, int level,
-                 int colourCount, const std::string& name, const std::string& email, const TLocalTime& now);
+// Ranks the score into table, one of the four tables of a file, filling its
+// row for the player at the time now. A score that takes no row changes
+// nothing and returns false.
+bool InsertEntry(std::span<THighScoreEntry> table, int score, int level, int colourCount, const std::string& name, const std::string& email, const TLocalTime& now);
+
+// Inserts the game's result into each of the four tables it takes a row of,
+// then writes the tables to the file of the colour count in one go, so that a
+// failed write leaves the file as it was. Nothing is written when no score
+// takes a row.
+void SaveResult(THighScoreTables& tables, const TGameResult& result, int level, int colourCount,
+                const std::string& name, const std::string& email, const TLocalTime& now);

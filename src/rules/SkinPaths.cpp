@@ -22,6 +22,11 @@ bool IsFolderName(const std::string& name)
         && name.find_first_of("\\/") == std::string::npos;
 }
 
+bool IsSkinFolderName(const std::string& name)
+{
+    return IsFolderName(name) || name == "..";
+}
+
 bool IsFileNameInside(const std::string& name)
 {
     if (name.empty() || IsSeparator(name.front()) || HasDrive(name))
@@ -41,5 +46,5 @@ bool IsFileNameInside(const std::string& name)
 
 bool IsSkinFilePath(const std::string& path)
 {
-    return IsFolderName(TextBefore(path, "\\")) && IsFileNameInside(TextAfter(path, "\\"));
+    return IsSkinFolderName(TextBefore(path, "\\")) && IsFileNameInside(TextAfter(path, "\\"));
 }

@@ -51,7 +51,8 @@ int TBoard::RemoveGroup(int column, int row)
 
 void TBoard::Fall(ICanvas& canvas)
 {
-    RepeatPasses([this] { return FCell.FallOnce(); }, [&] { Draw(canvas); });
+    RepeatPasses([this] { return FCell.FallOnce(); }, [&] { Draw(canvas); },
+                 [&] { canvas.Pause(FrameMilliseconds); });
 }
 
 void TBoard::CloseColumns(ICanvas& canvas)
@@ -64,6 +65,7 @@ void TBoard::CloseColumns(ICanvas& canvas)
                 FCell.CloseColumn(column);
                 --FColumns;
                 Draw(canvas);
+                canvas.Pause(FrameMilliseconds);
                 closed = true;
             }
     }

@@ -1,5 +1,7 @@
 #include "rules/TGame.h"
 
+#include "rules/Exception.h"
+
 void TGame::StartFirstGame()
 {
     FBoard.Fill(FView.ColourCount());
@@ -35,9 +37,10 @@ void TGame::NextLevel()
     FView.ShowNote("Next Level!", false);
     RecordLevelScore();
     ++FLevel;
-    FView.ApplyLevelActions(FLevel);
+    const std::exception_ptr failure = ApplyLevelActions(FLevel);
     FView.SetCaption(nlLevel, std::to_string(FLevel));
     FView.DrawNumberLabel(nlLevel);
+    RethrowFailure(failure);
 }
 
 // The field stays as it is; presses on it are ignored until a new game.
@@ -65,13 +68,32 @@ void TGame::NewGame()
     FBoard.ResetScore();
     FView.SetCaption(nlScore, "");
     FLevel = 1;
-    FView.ApplyLevelActions(1);
+    const std::exception_ptr failure = ApplyLevelActions(1);
     FView.SetCaption(nlLevel, "1");
     FBoard.DrawLevelStart(FCanvas);
     FGameOver = false;
     FLevelScore = {};
     FView.DrawNumberLabel(nlLevel);
     FView.DrawNumberLabel(nlScore);
+    RethrowFailure(failure);
+}
+
+// A broken level action of the skin must not leave a level half begun: the
+// level begins in full, and then its error goes on to the exception display.
+std::exception_ptr TGame::ApplyLevelActions(std::int32_t level)
+{
+    try {
+        FView.ApplyLevelActions(level);
+    } catch (const Exception&) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+void TGame::RethrowFailure(const std::exception_ptr& failure)
+{
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TGame::CycleColours()

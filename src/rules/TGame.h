@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <string>
 
 enum TGameSound { gsRemove, gsNewGame, gsNextLevel, gsGameOver, gsCycle };
@@ -52,6 +53,8 @@ private:
     void NextLevel();
     void GameOver();
     void RecordLevelScore();
+    std::exception_ptr ApplyLevelActions(std::int32_t level);
+    static void RethrowFailure(const std::exception_ptr& failure);
 
     IGameView& FView;
     ICanvas& FCanvas;

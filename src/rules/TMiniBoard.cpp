@@ -52,14 +52,16 @@ int TMiniBoard::RemoveGroup(int column, int row)
 
 void TMiniBoard::Fall(IPaintBox& paintBox)
 {
-    RepeatPasses([this] { return FCell.FallOnce(); }, [&] { Draw(paintBox); });
+    RepeatPasses([this] { return FCell.FallOnce(); }, [&] { Draw(paintBox); },
+                 [&] { paintBox.Canvas().Pause(FrameMilliseconds); });
 }
 
 // Single bricks move one column towards column 0 per pass, into gaps left of
 // them; whole columns are not closed as on the main board.
 void TMiniBoard::Slide(IPaintBox& paintBox)
 {
-    RepeatPasses([this] { return SlideOnce(); }, [&] { Draw(paintBox); });
+    RepeatPasses([this] { return SlideOnce(); }, [&] { Draw(paintBox); },
+                 [&] { paintBox.Canvas().Pause(FrameMilliseconds); });
 }
 
 bool TMiniBoard::SlideOnce()

@@ -1,5 +1,6 @@
 #include "skins/SkinFiles.h"
 
+#include "platform/AnsiText.h"
 #include "platform/FileSystem.h"
 #include "rules/Exception.h"
 #include "rules/SkinPaths.h"
@@ -31,7 +32,7 @@ Bitmap LoadSkinBitmap(const std::string& path, const std::string& baseFolder)
     const std::string basePath = baseFolder + "\\" + TextAfter(path, "\\");
     if (!baseFolder.empty() && IsSkinFilePath(path) && IsSkinFilePath(basePath))
         return Bitmap::LoadFromFile(basePath);
-    throw Exception("Cannot open file " + path);
+    throw Exception("Cannot open file " + DiskNameText(path));
 }
 
 void LoadSkinButton(TSkinButton& button, const std::string& path, std::int32_t x, std::int32_t y,

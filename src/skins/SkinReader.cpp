@@ -1,5 +1,6 @@
 #include "skins/SkinReader.h"
 
+#include "platform/AnsiText.h"
 #include "platform/FileSystem.h"
 #include "rules/Exception.h"
 #include "rules/IniFile.h"
@@ -9,10 +10,15 @@
 
 namespace {
 
+// A folder without a description file is no skin: say which is wrong.
 IniFile ReadDescription(const std::string& folder)
 {
+    if (!IsSkinFolderName(folder) || !DirectoryExists(folder))
+        throw Exception("The skin folder \"" + DiskNameText(folder) + "\" is missing");
     const std::string path = folder + "\\blokkari.ini";
-    return IsSkinFilePath(path) ? IniFile(ResolveFileName(path)) : IniFile::FromText({});
+    if (!FileExists(path))
+        throw Exception("The skin folder \"" + DiskNameText(folder) + "\" has no blokkari.ini");
+    return IniFile(ResolveFileName(path));
 }
 
 }
@@ -30,7 +36,7 @@ std::optional<TSkinLoad> ReadSkin(const std::string& folder, const TSkinGame& ga
         return std::nullopt;
     if (game.Initial && !load.HasBricks)
         Attempt(load, "squares", "", [&] {
-            throw Exception("The skin \"" + folder
+            throw Exception("The skin \"" + DiskNameText(folder)
                             + "\" cannot be used: its blokkari.ini has no SQUARES entry in section [squares]");
         });
     ReadImages(load, description.ReadSectionValues("images"));

@@ -3,6 +3,7 @@
 #include "platform/AnsiText.h"
 #include "rules/CommaText.h"
 #include "rules/Exception.h"
+#include "rules/SkinPaths.h"
 #include "rules/StrToInt.h"
 #include "skins/SkinFiles.h"
 
@@ -72,9 +73,13 @@ void AddButton(TSkinLoad& load, int index, const std::string& entry)
                            load.Skin.FBaseSkinFolder);
 }
 
-// The first face of the list that is installed, else the starting face.
+// The whole value when it names an installed face (a blank inside a face's
+// name does not split it), else the first installed face of the list, else
+// the starting face.
 QString InstalledFace(const std::string& faces)
 {
+    if (QFontDatabase::hasFamily(FromAnsi(faces)))
+        return FromAnsi(faces);
     const CommaText list(faces);
     for (int index = 0; index < list.Count(); ++index)
         if (QFontDatabase::hasFamily(FromAnsi(list.Item(index))))
@@ -141,7 +146,8 @@ bool ReadSquaresEntry(TSkinLoad& load, const std::string& entry, const std::func
         break;
     }
     case 3:
-        load.Skin.FBaseSkinFolder = value;
+        // A base that would leave the program's folder lends nothing.
+        load.Skin.FBaseSkinFolder = IsFolderName(value) ? value : std::string();
         break;
     }
     return true;

@@ -1,3 +1,4 @@
+#include "platform/AnsiText.h"
 #include "platform/FileSystem.h"
 #include "support/Fixtures.h"
 #include "support/TempFolder.h"
@@ -23,14 +24,28 @@ TEST(FileSystem, NamesWithEitherSeparatorAndInAnyCaseAreFound)
     EXPECT_FALSE(FileExists("skin\\sub\\other.bmp"));
 }
 
-TEST(FileSystem, WindowsNamesMeetTheDisksUtf8Names)
+// Names outside Windows-1252 (Japanese, or bytes that are no UTF-8 at all)
+// are found and listed as the disk holds them.
+TEST(FileSystem, NamesAreTheDisksOwnBytes)
 {
     const TempCurrentFolder folder;
-    WriteText("B\xC3\xA4ume.bmp", "x");
-    EXPECT_TRUE(FileExists("B\xE4ume.bmp"));
-    EXPECT_EQ(ResolveFileName("B\xE4ume.bmp"), fs::path("B\xC3\xA4ume.bmp"));
-    const std::vector<std::string> names = FindNames(".");
-    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "B\xE4ume.bmp"}));
+    const std::string japanese = "\xE5\xA4\x9C\xE7\xA9\xBA"; // "night sky"
+    const std::string german = "B\xC3\xA4ume";
+    const std::string raw = "raw\x81\xFE";
+    for (const std::string& name : {japanese, german, raw})
+        fs::create_directories(name);
+    WriteText(japanese + "/Bg.bmp", "x");
+    EXPECT_TRUE(FileExists(japanese + "\\bg.bmp"));
+    EXPECT_EQ(ResolveFileName(japanese + "\\bg.bmp"), fs::path(japanese + "/Bg.bmp"));
+    EXPECT_TRUE(DirectoryExists(raw));
+    EXPECT_EQ(FindNames("."), (std::vector<std::string>{".", "..", german, raw, japanese}));
+}
+
+TEST(DiskNameText, IsWhatAWindows1252MessageCanHoldOfAName)
+{
+    EXPECT_EQ(DiskNameText("B\xC3\xA4ume"), "B\xE4ume");
+    EXPECT_EQ(DiskNameText("\xE5\xA4\x9C\\bg.bmp"), "?\\bg.bmp");
+    EXPECT_EQ(ToDiskName(FromDiskName("\xE5\xA4\x9C\xE7\xA9\xBA")), "\xE5\xA4\x9C\xE7\xA9\xBA");
 }
 
 TEST(FileSystem, FindNamesListsDotsFirstThenVisibleNamesByByteValue)

@@ -38,16 +38,27 @@ constexpr TColor MarkerColour = 0xFA00FA;
 
 using TCell = std::pair<int, int>;
 
+// Calls AfterFlush after each Flush of a drawing step; a pause's own flush,
+// which follows the step's, is not one.
 class WatchedCanvas : public Canvas {
 public:
     using Canvas::Canvas;
     void Flush() override
     {
         Canvas::Flush();
-        if (AfterFlush)
+        if (AfterFlush && !FPausing)
             AfterFlush();
     }
+    void Pause(int milliseconds) override
+    {
+        FPausing = true;
+        Canvas::Pause(milliseconds);
+        FPausing = false;
+    }
     std::function<void()> AfterFlush;
+
+private:
+    bool FPausing = false;
 };
 
 // A visible window that keeps what its paint events put on the screen.
@@ -245,6 +256,7 @@ struct TRemovalCase {
     const char* Name;
     std::vector<TCell> Group; // set to colour 3 on the chess field, clicked at its first cell
     std::vector<int> CellsPerDraw;
+    std::vector<int> Pauses;
 };
 
 class TBoardRemovalTest : public TBoardDrawTest, public testing::WithParamInterface<TRemovalCase> {};
@@ -286,6 +298,7 @@ TEST_P(TBoardRemovalTest, RedrawsOnlyTheCellsThatChangedStepByStep)
     const auto [column, row] = GetParam().Group.front();
     board.ClickAt(window.canvas, OriginX + column * CellWidth + 2, OriginY + row * CellHeight + 2);
     EXPECT_EQ(cellsPerDraw, GetParam().CellsPerDraw);
+    EXPECT_EQ(pauses, GetParam().Pauses);
 }
 
 std::vector<TCell> WholeColumn(int column)
@@ -299,11 +312,12 @@ std::vector<TCell> WholeColumn(int column)
 INSTANTIATE_TEST_SUITE_P(
     Removals, TBoardRemovalTest,
     testing::Values(
-        // Column 5 falls two rows, one per pass; the third pass moves nothing.
-        TRemovalCase{"PairAtTheBottom", {{5, 13}, {5, 12}}, {14, 13, 0, 0}},
+        // Column 5 falls two rows, one per pass, each waiting a frame; the
+        // third pass moves nothing.
+        TRemovalCase{"PairAtTheBottom", {{5, 13}, {5, 12}}, {14, 13, 0, 0}, {16, 16}},
         // The gap first shows, then the closure repaints every column.
-        TRemovalCase{"FirstColumn", WholeColumn(0), {14, 280, 0}},
-        TRemovalCase{"PairInTheMiddleOfTheLastColumn", {{19, 6}, {19, 7}}, {8, 7, 0, 0}}),
+        TRemovalCase{"FirstColumn", WholeColumn(0), {14, 280, 0}, {16}},
+        TRemovalCase{"PairInTheMiddleOfTheLastColumn", {{19, 6}, {19, 7}}, {8, 7, 0, 0}, {16, 16}}),
     [](const testing::TestParamInfo<TRemovalCase>& info) { return info.param.Name; });
 
 TEST_F(TBoardDrawTest, WithoutPicturesNothingIsDrawnAndNothingRemembered)

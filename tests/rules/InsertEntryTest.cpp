@@ -58,7 +58,7 @@ protected:
 
 TEST_F(InsertEntryTest, IntoAnEmptyTableAScoreAboveZeroTakesRowOne)
 {
-    InsertEntry(Tables, Tables.Level1, 10, 1, 5, "Ann", "ann@x", Now);
+    InsertEntry(Tables.Level1, 10, 1, 5, "Ann", "ann@x", Now);
     EXPECT_EQ(Scores(Tables.Level1), (std::vector<int>{10, 0, 0, 0}));
     EXPECT_EQ(FieldText(Tables.Level1[0].Name), "Ann");
     EXPECT_EQ(FieldText(Tables.Level1[0].Email), "ann@x");
@@ -66,7 +66,9 @@ TEST_F(InsertEntryTest, IntoAnEmptyTableAScoreAboveZeroTakesRowOne)
 
 TEST_F(InsertEntryTest, AZeroScoreNeverEntersAnEmptyTableAndNothingIsWritten)
 {
-    InsertEntry(Tables, Tables.Total, 0, 1, 5, "Ann", "", Now);
+    EXPECT_FALSE(InsertEntry(Tables.Total, 0, 1, 5, "Ann", "", Now));
+    EXPECT_EQ(Scores(Tables.Total), std::vector<int>(20, 0));
+    SaveResult(Tables, {0, 0, 0, 0}, 1, 5, "Ann", "", Now);
     EXPECT_EQ(Scores(Tables.Total), std::vector<int>(20, 0));
     EXPECT_FALSE(std::filesystem::exists("hi5.bkx"));
 }
@@ -74,7 +76,7 @@ TEST_F(InsertEntryTest, AZeroScoreNeverEntersAnEmptyTableAndNothingIsWritten)
 TEST_F(InsertEntryTest, AnEqualScoreGoesBelowTheLastEqualOne)
 {
     SetRows(Tables.Level2, {50, 30, 30, 10});
-    InsertEntry(Tables, Tables.Level2, 30, 2, 5, "new", "", Now);
+    InsertEntry(Tables.Level2, 30, 2, 5, "new", "", Now);
     EXPECT_EQ(Scores(Tables.Level2), (std::vector<int>{50, 30, 30, 30}));
     EXPECT_EQ(Names(Tables.Level2), (std::vector<std::string>{"row0", "row1", "row2", "new"}));
 }
@@ -83,7 +85,8 @@ TEST_F(InsertEntryTest, EqualToTheLastRowOfAFullTableDoesNotEnterNorWrite)
 {
     SetRows(Tables.Level3, {50, 40, 30, 20});
     const THighScoreTables before = Tables;
-    InsertEntry(Tables, Tables.Level3, 20, 3, 5, "new", "", Now);
+    EXPECT_FALSE(InsertEntry(Tables.Level3, 20, 3, 5, "new", "", Now));
+    SaveResult(Tables, {0, 0, 0, 20}, 3, 5, "new", "", Now);
     EXPECT_EQ(std::memcmp(&before, &Tables, sizeof before), 0);
     EXPECT_FALSE(std::filesystem::exists("hi5.bkx"));
 }
@@ -91,7 +94,7 @@ TEST_F(InsertEntryTest, EqualToTheLastRowOfAFullTableDoesNotEnterNorWrite)
 TEST_F(InsertEntryTest, EnteringAtRowOneMovesEveryRowDownAndDropsTheLast)
 {
     SetRows(Tables.Level1, {50, 40, 30, 20});
-    InsertEntry(Tables, Tables.Level1, 99, 4, 5, "top", "", Now);
+    InsertEntry(Tables.Level1, 99, 4, 5, "top", "", Now);
     EXPECT_EQ(Scores(Tables.Level1), (std::vector<int>{99, 50, 40, 30}));
     EXPECT_EQ(Names(Tables.Level1), (std::vector<std::string>{"top", "row0", "row1", "row2"}));
 }
@@ -99,7 +102,7 @@ TEST_F(InsertEntryTest, EnteringAtRowOneMovesEveryRowDownAndDropsTheLast)
 TEST_F(InsertEntryTest, RowsOutOfOrderAreNotSortedTheFirstLowerOneIsTaken)
 {
     SetRows(Tables.Level1, {10, 90, 80, 70});
-    InsertEntry(Tables, Tables.Level1, 20, 1, 5, "new", "", Now);
+    InsertEntry(Tables.Level1, 20, 1, 5, "new", "", Now);
     EXPECT_EQ(Scores(Tables.Level1), (std::vector<int>{20, 10, 90, 80}));
 }
 
@@ -119,7 +122,7 @@ TEST_F(InsertEntryTest, NamesAreCutTo89AndAddressesTo129Characters)
     };
     for (const TTextCase& c : cases) {
         Tables = {};
-        InsertEntry(Tables, Tables.Total, 5, 1, 5, c.Given, c.Given, Now);
+        InsertEntry(Tables.Total, 5, 1, 5, c.Given, c.Given, Now);
         EXPECT_EQ(FieldText(Tables.Total[0].Name), c.StoredName);
         EXPECT_EQ(FieldText(Tables.Total[0].Email), c.StoredEmail);
     }
@@ -127,7 +130,7 @@ TEST_F(InsertEntryTest, NamesAreCutTo89AndAddressesTo129Characters)
 
 TEST_F(InsertEntryTest, TheRowIsFilledFromTheClockAndItsOwnValues)
 {
-    InsertEntry(Tables, Tables.Total, 1234, 2, 5, "Bo Ek", "none", Now);
+    InsertEntry(Tables.Total, 1234, 2, 5, "Bo Ek", "none", Now);
     const THighScoreEntry& row = Tables.Total[0];
     EXPECT_EQ(row.Level, 2);
     EXPECT_EQ((std::vector<int>{row.Year, row.Month, row.Day, row.Hour, row.Minute, row.Second}),
@@ -144,7 +147,7 @@ TEST_F(InsertEntryTest, ReservedBytesAndBytesAfterTheTerminatorsStay)
     THighScoreEntry& row = Tables.Total[0];
     std::memset(&row, 0x5A, sizeof row);
     row.Score = 1;
-    InsertEntry(Tables, Tables.Total, 100, 1, 5, "Al", "a@b", Now);
+    InsertEntry(Tables.Total, 100, 1, 5, "Al", "a@b", Now);
     EXPECT_EQ(FieldText(row.Name), "Al");
     EXPECT_EQ(row.Name[3], 0x5A);
     EXPECT_EQ(row.Email[4], 0x5A);
@@ -158,7 +161,7 @@ TEST_F(InsertEntryTest, TheWholeFileIsRewrittenToItsExactSize)
     std::ofstream("hi5.bkx", std::ios::binary) << std::string(20000, 'x');
     ReadTables(Tables, 5);
     SetRows(Tables.Level2, {0, 0, 0, 0});
-    InsertEntry(Tables, Tables.Level2, 7, 2, 5, "L2", "", Now);
+    SaveResult(Tables, {0, 0, 7, 0}, 2, 5, "L2", "", Now);
     const std::vector<char> file = ReadBytes("hi5.bkx");
     ASSERT_EQ(file.size(), 13248u);
     const char* record = reinterpret_cast<const char*>(&Tables);
@@ -175,7 +178,7 @@ TEST_F(InsertEntryTest, ALevelTwoEntryKeepsTheOtherTablesByteForByte)
     const std::vector<char> before = ReadBytes("hi5.bkx");
 
     ReadTables(Tables, 5);
-    InsertEntry(Tables, Tables.Level2, 33, 2, 5, "L2", "", Now);
+    SaveResult(Tables, {0, 0, 33, 0}, 2, 5, "L2", "", Now);
     const std::vector<char> after = ReadBytes("hi5.bkx");
     ASSERT_EQ(after.size(), before.size());
     const std::size_t level2 = offsetof(THighScoreTables, Level2);
@@ -183,6 +186,20 @@ TEST_F(InsertEntryTest, ALevelTwoEntryKeepsTheOtherTablesByteForByte)
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + level2, after.begin()));
     EXPECT_TRUE(std::equal(before.begin() + level3, before.end(), after.begin() + level3));
     EXPECT_FALSE(std::equal(before.begin() + level2, before.begin() + level3, after.begin() + level2));
+}
+
+TEST_F(InsertEntryTest, AResultEntersEveryTableItBeatsAndTheFileIsWrittenOnce)
+{
+    SetRows(Tables.Level1, {50, 40, 30, 20});
+    SaveResult(Tables, {100, 45, 0, 0}, 2, 5, "Cy", "c@d", Now);
+    EXPECT_EQ(Scores(Tables.Total)[0], 100);
+    EXPECT_EQ(Scores(Tables.Level1), (std::vector<int>{50, 45, 40, 30}));
+    EXPECT_EQ(FieldText(Tables.Level1[1].Name), "Cy");
+    EXPECT_EQ(Scores(Tables.Level2), (std::vector<int>{0, 0, 0, 0}));
+    THighScoreTables stored{};
+    ReadTables(stored, 5);
+    EXPECT_EQ(std::memcmp(&stored, &Tables, sizeof stored), 0);
+    EXPECT_FALSE(std::filesystem::exists("hi5.bkx.tmp"));
 }
 
 TEST_F(InsertEntryTest, EntrySlotIsTheFirstStrictlyLowerRow)

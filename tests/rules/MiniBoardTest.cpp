@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -16,8 +17,8 @@ struct TPolygonDrawn {
     std::vector<TPoint> Points;
 };
 
-// A paint box of a given width that records the field at every redraw and
-// every polygon drawn.
+// A paint box of a given width that records the field at every redraw, every
+// polygon drawn, and each pause with the number of redraws before it.
 class RecordingPaintBox : public IPaintBox, public IPenCanvas {
 public:
     RecordingPaintBox(const TMiniBoard& board, int width) : FBoard(board), FWidth(width) {}
@@ -28,6 +29,7 @@ public:
     void SetBrush(TColor colour) override { FBrush = colour; }
     void Polygon(const std::vector<TPoint>& points) override { Polygons.push_back({FPen, FBrush, points}); }
     void Flush() override { Frames.push_back(Snapshot()); }
+    void Pause(int milliseconds) override { Pauses.push_back({Frames.size(), milliseconds}); }
 
     // Row by row from row 0; '.' is empty, digits are colours.
     std::vector<std::string> Snapshot() const
@@ -45,6 +47,7 @@ public:
     }
 
     std::vector<std::vector<std::string>> Frames;
+    std::vector<std::pair<std::size_t, int>> Pauses;
     std::vector<TPolygonDrawn> Polygons;
 
 private:
@@ -201,6 +204,9 @@ TEST_F(TMiniBoardTest, BricksFallFirstThenSlide)
         "...|3..|23.", // the closing draw
     };
     EXPECT_EQ(cornerFrames, expected);
+    // A frame after each pass that moved something, none after the others.
+    using TPauses = std::vector<std::pair<std::size_t, int>>;
+    EXPECT_EQ(paintBox.Pauses, (TPauses{{1, 16}, {2, 16}, {4, 16}, {5, 16}}));
 }
 
 TEST_F(TMiniBoardTest, GapInTheBottomRowFillsFromTheRight)
@@ -365,6 +371,7 @@ TEST(DiamondOutline, RunsThroughTheFourCornersAndCloses)
         void SetBrush(TColor) override {}
         void Polygon(const std::vector<TPoint>& points) override { Points = points; }
         void Flush() override {}
+        void Pause(int) override {}
         std::vector<TPoint> Points;
     } canvas;
     DrawDiamond(canvas, 10, 20, 7);

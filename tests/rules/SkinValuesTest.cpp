@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TPathCase{"default\\..\\night\\bg.bmp", false}, TPathCase{"default\\sub\\..\\bg.bmp", false},
                     TPathCase{"default\\../x", false}, TPathCase{"default\\..", false},
                     TPathCase{"default\\/etc/passwd", false}, TPathCase{"default\\\\x", false},
-                    TPathCase{"default\\C:\\x.bmp", false}, TPathCase{"..\\x.bmp", false},
+                    TPathCase{"default\\C:\\x.bmp", false}, TPathCase{"..\\x.bmp", true},
                     TPathCase{".\\x.bmp", true}, TPathCase{"/tmp\\x.bmp", false}, TPathCase{"a/b\\x.bmp", false},
                     TPathCase{"bg.bmp", false}, TPathCase{"default\\", false}));
 
@@ -152,6 +152,16 @@ TEST(IsFolderName, OneNameInTheProgramsFolder)
     EXPECT_TRUE(IsFolderName("."));
     for (const char* name : {"", "..", "a/b", "a\\b", "/abs", "C:x"})
         EXPECT_FALSE(IsFolderName(name)) << name;
+}
+
+// The list offers the parent folder, so the player may choose it; a base skin
+// named by a downloaded description file still may not leave the folder.
+TEST(IsSkinFolderName, IsAFolderNameOrTheParentTheListOffers)
+{
+    for (const char* name : {"default", ".", ".."})
+        EXPECT_TRUE(IsSkinFolderName(name)) << name;
+    for (const char* name : {"", "../x", "a/b", "a\\b", "/abs", "C:x"})
+        EXPECT_FALSE(IsSkinFolderName(name)) << name;
 }
 
 TEST(ReadLevelActions, EveryLevelSectionInFileOrderWithItsKinds)

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -16,7 +17,8 @@ public:
     int Count() const override { return 11; }
 };
 
-// Records the field as it stood at every redraw the board made.
+// Records the field as it stood at every redraw the board made, and each
+// pause with the number of redraws before it.
 class RecordingCanvas : public ICanvas {
 public:
     explicit RecordingCanvas(const TBoard& board) : FBoard(board) {}
@@ -24,9 +26,10 @@ public:
     void DrawImage(const IImageList&, int, int, int) override {}
     void FillRect(const TRect&, TColor) override {}
     void Flush() override { Frames.push_back(Snapshot()); }
-    void Pause(int) override {}
+    void Pause(int milliseconds) override { Pauses.push_back({Frames.size(), milliseconds}); }
 
     std::vector<std::vector<std::string>> Frames;
+    std::vector<std::pair<std::size_t, int>> Pauses;
 
 private:
     std::vector<std::string> Snapshot() const
@@ -91,6 +94,7 @@ TEST_F(TBoardTest, DiagonalNeighboursAreNoMove)
     EXPECT_EQ(board.Cell(0, Bottom), 2);
     EXPECT_EQ(board.Cell(1, Bottom - 1), 2);
     EXPECT_TRUE(canvas.Frames.empty());
+    EXPECT_TRUE(canvas.Pauses.empty());
 }
 
 struct GroupCase {
@@ -144,6 +148,9 @@ TEST_F(TBoardTest, MiddleGapFallsOneRowPerRedraw)
     EXPECT_EQ(board.Cell(0, Bottom - 1), 3);
     EXPECT_EQ(board.Cell(0, Bottom - 2), 4);
     EXPECT_EQ(board.Cell(0, Bottom - 3), 0);
+    // A frame after each pass that moved, none after the one that found nothing.
+    using TPauses = std::vector<std::pair<std::size_t, int>>;
+    EXPECT_EQ(canvas.Pauses, (TPauses{{1, 16}, {2, 16}, {3, 16}}));
 }
 
 TEST_F(TBoardTest, TwoAdjacentEmptyColumnsCloseInTwoRedraws)
@@ -157,6 +164,22 @@ TEST_F(TBoardTest, TwoAdjacentEmptyColumnsCloseInTwoRedraws)
     EXPECT_EQ(canvas.Frames[1][Bottom], "1234.34123412345656.");
     EXPECT_EQ(canvas.Frames[2][Bottom], "123434123412345656..");
     EXPECT_EQ(canvas.Frames[3], canvas.Frames[2]);
+    // A frame after each closure, none after the fall pass that moved nothing.
+    using TPauses = std::vector<std::pair<std::size_t, int>>;
+    EXPECT_EQ(canvas.Pauses, (TPauses{{2, 16}, {3, 16}}));
+}
+
+TEST_F(TBoardTest, FallsThenClosingsEachWaitAFrameAfterTheirRedraw)
+{
+    // Removing the 1s drops the 2 by two rows and empties column 1.
+    SetField({"21", "11", "11"});
+    Click(0, Bottom);
+    EXPECT_EQ(board.Columns(), 19);
+    // Two passes that move, one that does not, one closure, the final redraw.
+    ASSERT_EQ(canvas.Frames.size(), 5u);
+    EXPECT_EQ(canvas.Frames[3][Bottom].substr(0, 3), "256");
+    using TPauses = std::vector<std::pair<std::size_t, int>>;
+    EXPECT_EQ(canvas.Pauses, (TPauses{{1, 16}, {2, 16}, {4, 16}}));
 }
 
 TEST_F(TBoardTest, LastBricksClearTheField)

@@ -1,5 +1,7 @@
 #include "rules/TGame.h"
 
+#include "rules/Exception.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -17,7 +19,7 @@ public:
 };
 
 // One log for what the window is asked and for the board's pauses, so that
-// the order of both shows; the pauses of one reveal count as one entry.
+// the order of both shows; the pauses of one fall or reveal count as one entry.
 using TLog = std::vector<std::string>;
 
 class LoggingCanvas : public ICanvas {
@@ -29,8 +31,8 @@ public:
     void Flush() override {}
     void Pause(int) override
     {
-        if (FLog.empty() || FLog.back() != "reveal")
-            FLog.push_back("reveal");
+        if (FLog.empty() || FLog.back() != "pauses")
+            FLog.push_back("pauses");
     }
 
 private:
@@ -56,7 +58,13 @@ public:
     {
         FLog.push_back("note " + message + (gameOver ? " (game over)" : ""));
     }
-    void ApplyLevelActions(std::int32_t level) override { FLog.push_back("level actions " + std::to_string(level)); }
+    // A level in BrokenLevel fails as a skin's bad MOVE number does.
+    void ApplyLevelActions(std::int32_t level) override
+    {
+        FLog.push_back("level actions " + std::to_string(level));
+        if (level == BrokenLevel)
+            throw Exception("'1x' is not a valid integer value");
+    }
     void CheckHighScore(const TGameResult& result, std::int32_t level, int colourCount) override
     {
         Results.push_back(result);
@@ -65,6 +73,7 @@ public:
     }
 
     std::vector<TGameResult> Results;
+    std::int32_t BrokenLevel = 0;
 
 private:
     static std::string Name(TNumberLabel label) { return label == nlScore ? "score" : "level"; }
@@ -139,14 +148,15 @@ TEST_F(TGameTest, APressShowsTheScoreEvenWhenNothingWasRemoved)
     game.Board().SetCell(0, 13, 3);
     game.Board().SetCell(1, 13, 3);
     Press(0, 13);
-    EXPECT_EQ(log, (TLog{"sound remove", "score caption '1'", "draw score"}));
+    EXPECT_EQ(log, (TLog{"pauses", "sound remove", "score caption '1'", "draw score"}));
 }
 
 TEST_F(TGameTest, AClearedFieldRevealsTheNextOneBeforeTheSoundTheNoteAndTheNewLevel)
 {
     ClearLevel();
-    EXPECT_EQ(log, (TLog{"sound remove", "score caption '" + std::to_string(ClearingPoints) + "'", "draw score",
-                         "reveal", "sound next level", "note Next Level!", "level actions 2", "level caption '2'",
+    EXPECT_EQ(log, (TLog{"pauses", "sound remove", "score caption '" + std::to_string(ClearingPoints) + "'",
+                         "draw score",
+                         "pauses", "sound next level", "note Next Level!", "level actions 2", "level caption '2'",
                          "draw level"}));
     EXPECT_EQ(game.Level(), 2);
     EXPECT_EQ(game.Board().Removed(), 0);
@@ -207,12 +217,47 @@ TEST_F(TGameTest, ANewGameStartsLevelOneWithAnEmptyScoreInItsOrder)
     EndWithOnePoint();
     log.clear();
     game.NewGame();
-    EXPECT_EQ(log, (TLog{"sound new game", "score caption ''", "level actions 1", "level caption '1'", "reveal",
+    EXPECT_EQ(log, (TLog{"sound new game", "score caption ''", "level actions 1", "level caption '1'", "pauses",
                          "draw level", "draw score"}));
     EXPECT_EQ(game.Level(), 1);
     EXPECT_FALSE(game.IsGameOver());
     EXPECT_EQ(game.Board().Score(), 0);
     EXPECT_EQ(game.Board().Removed(), 0);
+}
+
+TEST_F(TGameTest, ABrokenLevelOneActionStillStartsTheNewGameAfterGameOver)
+{
+    ClearLevel();
+    EndWithOnePoint();
+    view.BrokenLevel = 1;
+    log.clear();
+    EXPECT_THROW(game.NewGame(), Exception) << "the error still reaches the exception display";
+    EXPECT_EQ(log, (TLog{"sound new game", "score caption ''", "level actions 1", "level caption '1'", "pauses",
+                         "draw level", "draw score"}));
+    EXPECT_FALSE(game.IsGameOver());
+    EXPECT_EQ(game.Level(), 1);
+    EXPECT_EQ(game.Board().Score(), 0);
+    EXPECT_EQ(game.Board().Removed(), 0);
+    log.clear();
+    game.Board().SetCell(0, 13, 3);
+    game.Board().SetCell(1, 13, 3);
+    Press(0, 13);
+    EXPECT_EQ(log.at(1), "sound remove") << "the field takes presses again";
+}
+
+TEST_F(TGameTest, ABrokenLevelActionStillCountsTheLevelUpAndShowsIt)
+{
+    view.BrokenLevel = 2;
+    EXPECT_THROW(ClearLevel(), Exception);
+    EXPECT_EQ(game.Level(), 2);
+    const TLog end(log.end() - 3, log.end());
+    EXPECT_EQ(end, (TLog{"level actions 2", "level caption '2'", "draw level"}));
+    ClearLevel();
+    EXPECT_EQ(game.Level(), 3);
+    EndWithOnePoint();
+    ASSERT_EQ(view.Results.size(), 1u);
+    EXPECT_EQ(view.Results[0].Level1, ClearingPoints);
+    EXPECT_EQ(view.Results[0].Level2, 2 * ClearingPoints);
 }
 
 TEST_F(TGameTest, ANewGameForgetsTheLevelScoresOfTheGameBefore)

@@ -418,6 +418,35 @@ TEST_P(ShippedSkins, EverySoundIsAShortAudibleWaveAndTheQuitSoundShorterStill)
 
 INSTANTIATE_TEST_SUITE_P(EachSkin, ShippedSkins, ::testing::ValuesIn(ShippedSkinNames));
 
+// The pixels of the box whose colour lies far from the sky's at its row: the
+// ink of a letter that shows, not its faint halo.
+int StandingOut(const QImage& background, const QRect& box)
+{
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const QRgb sky = background.pixel(4, y);
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb pixel = background.pixel(x, y);
+            count += std::abs(qRed(pixel) - qRed(sky)) + std::abs(qGreen(pixel) - qGreen(sky))
+                         + std::abs(qBlue(pixel) - qBlue(sky)) > 200;
+        }
+    }
+    return count;
+}
+
+using DefaultSkin = ShippedSkinFolders;
+
+// "Blokkari" stands on the sky at the top left; its first letter, the "B",
+// shows at least half as much as the "o" after the "l".
+TEST_F(DefaultSkin, TheTitlesFirstLetterStandsOutFromTheSkyAsTheOthersDo)
+{
+    const QImage background = TShippedSkin("default").Picture("bg.bmp");
+    const int first = StandingOut(background, QRect(22, 22, 28, 40));
+    const int other = StandingOut(background, QRect(68, 30, 26, 32));
+    EXPECT_GT(other, 50);
+    EXPECT_GT(first, other / 2);
+}
+
 using NightSkin = ShippedSkinFolders;
 
 TEST_F(NightSkin, BuildsOnTheDefaultSkinWithFourColoursDigitPicturesAndItsOwnSize)
@@ -437,6 +466,39 @@ TEST_F(NightSkin, BuildsOnTheDefaultSkinWithFourColoursDigitPicturesAndItsOwnSiz
         EXPECT_GT(digits.width() / 10 * digits.height() - CountPixels(pieces[digit], key), 10) << digit;
         for (int other = 0; other < digit; ++other)
             EXPECT_NE(pieces[digit], pieces[other]) << digit << " and " << other;
+    }
+}
+
+// Whether some pixel of the box lies within a small distance of the colour.
+bool ShowsColour(const QImage& picture, const QRect& box, QRgb colour)
+{
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (std::abs(qRed(pixel) - qRed(colour)) < 16 && std::abs(qGreen(pixel) - qGreen(colour)) < 16
+                && std::abs(qBlue(pixel) - qBlue(colour)) < 16)
+                return true;
+        }
+    return false;
+}
+
+// Each note's row of bricks at its foot shows the skin's own brick colours,
+// taken from the bricks' bodies beside their emblems.
+TEST_P(ShippedSkins, TheNotesShowTheSkinsOwnBricks)
+{
+    const TShippedSkin skin(GetParam());
+    EXPECT_TRUE(FileExists(skin.Folder() + "\\nxtlevel.bmp")) << "the skin's own notes";
+    EXPECT_TRUE(FileExists(skin.Folder() + "\\gameover.bmp")) << "the skin's own notes";
+    const int colours = skin.Integer("squares", "SQUARES");
+    const std::vector<QImage> pieces = Pieces(skin.Picture("squares.bmp"), colours + 1);
+    for (const char* note : {"nxtlevel.bmp", "gameover.bmp"}) {
+        const QImage picture = skin.Picture(note);
+        const QRect brickRow(0, picture.height() - 30, picture.width(), 26);
+        for (int k = 1; k <= colours; ++k) {
+            const QImage& piece = pieces[static_cast<std::size_t>(k)];
+            const QRgb body = piece.pixel(piece.width() / 4 + 1, piece.height() * 3 / 4);
+            EXPECT_TRUE(ShowsColour(picture, brickRow, body)) << note << " colour " << k;
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPalette>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -148,6 +150,28 @@ TEST_F(SkinLoader, AnInitialSkinWithoutSquaresFailsNamingItsFolder)
     } catch (const Exception& error) {
         EXPECT_NE(error.Message().find("\"bare\""), std::string::npos) << error.Message();
         EXPECT_NE(error.Message().find("SQUARES"), std::string::npos) << error.Message();
+    }
+}
+
+TEST_F(SkinLoader, AStartWithoutTheSkinFolderSaysItIsMissing)
+{
+    try {
+        Open("default");
+        FAIL();
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "The skin folder \"default\" is missing");
+    }
+}
+
+TEST_F(SkinLoader, AStartWithASkinFolderWithoutDescriptionFileSaysSo)
+{
+    fs::create_directory("default");
+    WriteBitmap("default/bg.bmp", Solid(10, 10, Backdrop));
+    try {
+        Open("default");
+        FAIL();
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "The skin folder \"default\" has no blokkari.ini");
     }
 }
 
@@ -319,6 +343,55 @@ TEST_F(SkinLoader, BothFieldsStartFromTheStartingFontAtEveryLoadAndKeepTheirPlac
     EXPECT_EQ(window.Level->geometry(), QRect(1, 2, 30, 40));
     EXPECT_EQ(window.Level->font().pointSize(), 8);
     EXPECT_EQ(window.Level->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+}
+
+struct TFaceCase {
+    const char* Quirk;
+    const char* Value;
+    const char* Face;
+};
+
+class FontFace : public SkinLoader, public testing::WithParamInterface<TFaceCase> {};
+
+TEST_P(FontFace, IsTheWholeValueWhenItNamesAFaceElseTheFirstInstalledOfTheList)
+{
+    PlainSkin("faces", 3, std::string("[entryfields]\nFONT=") + GetParam().Value + "\n");
+    TForm4& window = Open("faces");
+    EXPECT_EQ(window.Score->font().family().toStdString(), GetParam().Face) << GetParam().Quirk;
+    EXPECT_EQ(window.Level->font().family().toStdString(), GetParam().Face) << GetParam().Quirk;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FontFace,
+    testing::Values(TFaceCase{"one face with a blank", "DejaVu Sans", "DejaVu Sans"},
+                    TFaceCase{"the same in quotes", "\"DejaVu Sans Mono\"", "DejaVu Sans Mono"},
+                    TFaceCase{"a list", "NoSuchFace,\"DejaVu Sans Mono\",DejaVu", "DejaVu Sans Mono"},
+                    TFaceCase{"a list of faces none installed", "No Such,Face", "NonExistingFont"}));
+
+// Text sits at the top left of the label's rectangle, however tall it is.
+TEST_F(SkinLoader, TheScoreAndLevelTextSitsAtTheTopLeftOfItsPlace)
+{
+    PlainSkin("tall", 3, "[entryfields]\nFONT=DejaVu Sans\nSIZE=-12\nCOLOR=$FFFFFF\n"
+                         "SCORE=10,0,80,60\nLEVEL=10,0,80,60\n");
+    TForm4& window = Open("tall");
+    window.Level->setText("88");
+    QPalette palette = window.Level->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    window.Level->setPalette(palette);
+    window.Level->setAutoFillBackground(true);
+    const QImage shown = window.Level->grab().toImage();
+    int top = shown.height(), bottom = -1, left = shown.width();
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (qGray(shown.pixel(x, y)) > 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+            }
+    ASSERT_GE(bottom, 0) << "the text was drawn";
+    EXPECT_LE(top, 4);
+    EXPECT_LE(bottom, 14) << "not centred in the 60 pixels";
+    EXPECT_LE(left, 2);
 }
 
 TEST_F(SkinLoader, DigitPicturesHideTheLabelsUntilASkinWithoutThem)

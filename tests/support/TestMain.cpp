@@ -1,3 +1,4 @@
+#include "platform/Application.h"
 #include "platform/DisplayScale.h"
 #include "support/TempFolder.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
     setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
     UseWholeScaleFactors();
     QApplication application(argc, argv);
+    // The windows are drawn as the program draws them.
+    Application::SubstituteFormFont();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

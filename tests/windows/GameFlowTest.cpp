@@ -1,8 +1,10 @@
 #include "about/About.h"
 #include "app/Forms.h"
 #include "highscores/HiScore.h"
+#include "mainwindow/InitSettings.h"
 #include "mainwindow/Mess.h"
 #include "mainwindow/newMain.h"
+#include "minigame/HiddenForm.h"
 #include "platform/SettingsKey.h"
 #include "platform/WavePlayer.h"
 #include "rules/HighScoreTables.h"
@@ -19,7 +21,10 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -222,6 +227,19 @@ TEST_F(GameFlow, AGroupRemovedPlaysTheRemoveSound)
     EXPECT_TRUE(WavePlayer::IsPlaying());
 }
 
+TEST_F(GameFlow, APressThatRemovesNothingPlaysNoSound)
+{
+    GameSkin("default", 3);
+    Start();
+    WavePlayer::PlayAsync(nullptr);
+    OneColourField();
+    Board().SetCell(5, 5, 2);
+    Click(CellPoint(5, 5));
+    ASSERT_EQ(Board().Cell(5, 5), 2) << "a single brick stays";
+    EXPECT_EQ(Window().Score->text(), "0");
+    EXPECT_FALSE(WavePlayer::IsPlaying());
+}
+
 TEST_F(GameFlow, AfterGameOverTheFieldIgnoresPressesAndNewGameStartsLevelOne)
 {
     GameSkin("default", 3);
@@ -281,6 +299,29 @@ TEST_F(GameFlow, AGameEndingInLevelFiveHandsTheRunningScoresOfLevelsOneToThree)
     EXPECT_EQ(tables.Level3[0].Level, 5);
 }
 
+TEST_F(GameFlow, ASecondShorterGameHandsZeroForTheLevelsItDidNotReach)
+{
+    GameSkin("default", 3);
+    Start();
+    std::vector<TGameResult> results;
+    QObject::connect(&Window(), &TForm4::GameEnded,
+                     [&results](const TGameResult& result, std::int32_t, int) { results.push_back(result); });
+    for (int level = 1; level <= 3; ++level) {
+        OneColourField();
+        Click(CellPoint(3, 3));
+    }
+    EndGame();
+    Windows().Form3->hide();
+    Click(NewGame);
+    EndGame();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_GT(results[0].Level3, 0);
+    EXPECT_EQ(results[1].Total, 1);
+    EXPECT_EQ(results[1].Level1, 1);
+    EXPECT_EQ(results[1].Level2, 0);
+    EXPECT_EQ(results[1].Level3, 0);
+}
+
 TEST_F(GameFlow, AClearedFieldRevealsTheNextFieldShowsTheNoteAndCountsTheLevelUp)
 {
     GameSkin("default", 1, "LEVEL=level.wav\n").Sound("level.wav", 2000)
@@ -322,16 +363,39 @@ TEST_F(GameFlow, SpaceAfterGameOverCyclesTheColoursAndPlaysTheCycleSound)
     EXPECT_TRUE(WavePlayer::IsPlaying());
 }
 
-TEST_F(GameFlow, EscapePlaysTheWholeQuitSoundBeforeTheEnd)
+class QuitFlow : public GameFlow, public testing::WithParamInterface<bool> {};
+
+// Escape or the close button plays the whole quit sound, then ends the
+// program: its event loop returns.
+TEST_P(QuitFlow, PlaysTheWholeQuitSoundThenEndsTheProgram)
 {
     GameSkin("default", 3);
     Start();
-    QElapsedTimer timer;
-    timer.start();
-    Type(Qt::Key_Escape);
-    EXPECT_GE(timer.elapsed(), 250);
-    EXPECT_FALSE(Window().isVisible());
+    qint64 playedFor = -1;
+    bool hiddenWhilePlaying = false;
+    // Reached only when the quit did not end the loop it was sent from.
+    QTimer notEnded;
+    notEnded.setSingleShot(true);
+    QObject::connect(&notEnded, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(0, &Window(), [&] {
+        QElapsedTimer timer;
+        timer.start();
+        if (GetParam())
+            Type(Qt::Key_Escape);
+        else
+            Click(Close);
+        playedFor = timer.elapsed();
+        hiddenWhilePlaying = !Window().isVisible();
+        notEnded.start(5000);
+    });
+    EXPECT_EQ(QApplication::exec(), 0) << "the program did not end";
+    EXPECT_GE(playedFor, 250) << "the quit sound plays to its end first";
+    EXPECT_TRUE(hiddenWhilePlaying);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, QuitFlow, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "Escape" : "CloseButton");
+});
 
 TEST_F(GameFlow, KeysOpenTheAboutBoxAndTheHighScoreWindow)
 {
@@ -345,6 +409,26 @@ TEST_F(GameFlow, KeysOpenTheAboutBoxAndTheHighScoreWindow)
     QTest::keyClicks(&Window(), "#");
     EXPECT_TRUE(Windows().Form3->isVisible());
     EXPECT_FALSE(Windows().Form3->Panel2->isVisible());
+}
+
+// On a desktop they cannot vanish behind the main window.
+TEST_F(GameFlow, TheOtherWindowsAreTransientForTheMainWindow)
+{
+    GameSkin("default", 3).Picture("gameover.bmp", Solid(90, 30, Qt::red));
+    Start();
+    Click(About);
+    Type(Qt::Key_NumberSign);
+    Windows().HiddenForm->show();
+    EndGame();
+    const std::vector<QWidget*> others{Windows().Form2.get(), Windows().Form3.get(), Windows().Note.get(),
+                                       Windows().HiddenForm.get()};
+    for (QWidget* window : others) {
+        ASSERT_TRUE(window->isVisible()) << window->metaObject()->className();
+        EXPECT_TRUE(window->isWindow()) << window->metaObject()->className();
+        ASSERT_NE(window->windowHandle(), nullptr);
+        EXPECT_EQ(window->windowHandle()->transientParent(), Window().windowHandle())
+            << window->metaObject()->className();
+    }
 }
 
 TEST_F(GameFlow, TheAboutButtonHandsTheSkinInUseToTheAboutBox)
@@ -399,6 +483,38 @@ TEST_F(GameFlow, AFailedReplacementIsShownAndKeepsTheOldPicture)
     EXPECT_EQ(Window().Skin().FExtraImages[1]->Name, "Star.bmp");
 }
 
+TEST_F(GameFlow, ABrokenLevelOneMoveIsShownAndTheNewGameAfterGameOverStillStarts)
+{
+    GameSkin("default", 3, "[LEVEL_1]\nMOVE=Star,1x,30\n");
+    Start();
+    EndGame();
+    ASSERT_EQ(Messages, std::vector<std::string>{"Game Over!"});
+    Windows().Form3->hide();
+    Click(NewGame);
+    EXPECT_EQ(Messages, (std::vector<std::string>{"Game Over!", "'1x' is not a valid integer value"}));
+    EXPECT_TRUE(Window().Score->text().isEmpty());
+    EXPECT_EQ(Window().Level->text(), "1");
+    EXPECT_EQ(Board().Score(), 0);
+    EXPECT_EQ(Board().Removed(), 0);
+    EXPECT_EQ(Shown(CellPoint(4, 4)), BrickColours[Board().Cell(4, 4)]) << "the new field is revealed";
+    OneColourField();
+    Board().SetCell(0, 13, 2);
+    Board().SetCell(1, 13, 2);
+    Click(CellPoint(0, 13));
+    EXPECT_EQ(Board().Score(), 1) << "the field plays again";
+}
+
+TEST_F(GameFlow, ABrokenMoveOfTheNextLevelIsShownAndTheLevelStillCountsUp)
+{
+    GameSkin("default", 1, "[LEVEL_2]\nMOVE=Star,5,y\n");
+    Start();
+    Click(CellPoint(0, 0));
+    EXPECT_EQ(Messages, (std::vector<std::string>{"Next Level!", "'y' is not a valid integer value"}));
+    EXPECT_EQ(Window().Level->text(), "2");
+    Click(CellPoint(0, 0));
+    EXPECT_EQ(Window().Level->text(), "3");
+}
+
 TEST_F(GameFlow, ASkinChosenInTheAboutBoxIsTakenOverOnActivation)
 {
     GameSkin("default", 3);
@@ -442,6 +558,50 @@ TEST_F(GameFlow, TheProgramsFolderItselfCanBeChosenAsASkin)
     Activate();
     EXPECT_EQ(Window().Skin().FSkinFolder, ".");
     EXPECT_EQ(Shown(QPoint(300, 5)), QColor(0, 90, 90));
+}
+
+// The list offers the parent folder when it holds a skin; choosing it loads it
+// and stores it for the next start.
+TEST_F(GameFlow, TheParentFolderCanBeChosenAsASkin)
+{
+    GameSkin(".", 3).Picture("bg.bmp", Solid(310, 205, QColor(0, 90, 90)));
+    std::filesystem::create_directory("program");
+    std::filesystem::current_path("program");
+    GameSkin("default", 3);
+    Start();
+    Windows().Form2->FormActivate();
+    Windows().Form2->SkinList->setCurrentRow(0);
+    ASSERT_EQ(Windows().Form2->SelectedSkin(), "..");
+    Activate();
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(Window().Skin().FSkinFolder, "..");
+    EXPECT_EQ(Shown(QPoint(300, 5)), QColor(0, 90, 90));
+    EXPECT_EQ(SettingsKey::Read("SelectedSkin"), "..");
+    EXPECT_EQ(InitSettings(), "..") << "the next start loads it again";
+    std::filesystem::current_path(Folder.Path());
+}
+
+// A folder name that Windows-1252 cannot hold is listed, shown, loaded and
+// stored, so that the next start loads it again.
+TEST_F(GameFlow, ASkinFolderWithAJapaneseNameIsListedLoadedAndStored)
+{
+    const std::string night = "\xE5\xA4\x9C"; // the folder's name on the disk, in UTF-8
+    GameSkin("default", 3);
+    GameSkin(night, 3).Picture("bg.bmp", Solid(310, 205, QColor(0, 90, 90)));
+    Start();
+    Windows().Form2->FormActivate();
+    ASSERT_EQ(Windows().Form2->SkinList->count(), 2);
+    EXPECT_EQ(Windows().Form2->SkinList->item(1)->text(), QString(QChar(0x591C)));
+    Windows().Form2->SkinList->setCurrentRow(1);
+    ASSERT_EQ(Windows().Form2->SelectedSkin(), night);
+    Activate();
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(Window().Skin().FSkinFolder, night);
+    EXPECT_EQ(Shown(QPoint(300, 5)), QColor(0, 90, 90));
+    EXPECT_EQ(InitSettings(), night) << "the next start loads it again";
+    Windows().Form2->FCurrentSkin = night;
+    Windows().Form2->FormActivate();
+    EXPECT_EQ(Windows().Form2->SelectedSkin(), night) << "the skin in use is selected in the list";
 }
 
 TEST_F(GameFlow, AnotherColourCountIsRefusedWhileTheGameHasPointsAndMovesLeft)
@@ -494,6 +654,9 @@ TEST_F(GameFlow, FormPaintDrawsBackgroundPicturesButtonsAndField)
 {
     GameSkin("default", 3);
     Start();
+    const QColor marker(250, 0, 250);
+    Window().WindowCanvas().FillRect({0, 0, 300, 200}, 0xFA00FA);
+    ASSERT_EQ(Shown(QPoint(150, 190)), marker);
     Window().FormPaint();
     EXPECT_EQ(Shown(QPoint(150, 190)), Backdrop);
     EXPECT_EQ(Shown(QPoint(262, 7)), QColor(255, 128, 0));

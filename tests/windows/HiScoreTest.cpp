@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +27,7 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,7 +71,8 @@ std::vector<std::string> Lines(const QListWidget& list)
 // Pixels of a line of the list that differ from the list's background.
 bool HasInk(const QImage& list, int line, int fromX, int toX)
 {
-    const QRgb background = list.pixel(list.width() - 30, line * 16 + 8);
+    // The last pixels of a line are past every field.
+    const QRgb background = list.pixel(list.width() - 2, line * 16 + 8);
     for (int y = line * 16; y < line * 16 + 16; ++y)
         for (int x = fromX; x < toX; ++x)
             if (list.pixel(x, y) != background)
@@ -329,6 +332,49 @@ TEST_F(HiScoreTest, AfterASaveTheBoxIsBackOnTheGamesColourCount)
     EXPECT_EQ(Lines(*Form().ListBox1)[1], "1,\"Eve\",1,10,\"2024-06-09\"");
 }
 
+class ReturnSaves : public HiScoreTest, public testing::WithParamInterface<std::pair<int, Qt::Key>> {};
+
+TEST_P(ReturnSaves, InTheNameOrTheEmailAddressAndTheListShowsTheNewRow)
+{
+    Form().CheckHighScore({10, 0, 0, 0}, 1, 5);
+    Form().HiName->setText(QStringLiteral("Eve"));
+    QLineEdit* field = GetParam().first == 0 ? Form().HiName : Form().HiEmail;
+    field->setFocus();
+    QTest::keyClick(field, GetParam().second);
+    EXPECT_TRUE(Form().Panel2->isHidden());
+    EXPECT_EQ(FieldText(FileTables(5).Total[0].Name), "Eve");
+    EXPECT_EQ(Lines(*Form().ListBox1)[1], "1,\"Eve\",1,10,\"2024-06-09\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, ReturnSaves,
+                         testing::Values(std::pair{0, Qt::Key_Return}, std::pair{1, Qt::Key_Return},
+                                         std::pair{0, Qt::Key_Enter}));
+
+// Key presses that type the text, one character each, whatever the keyboard.
+void TypeText(QWidget* field, const QString& text)
+{
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(field, &press);
+    }
+}
+
+// A character the tables' single-byte text cannot hold is not taken, so that
+// nothing turns into "?" in the tables or the settings.
+TEST_F(HiScoreTest, TheFieldsTakeOnlyWhatWindows1252Holds)
+{
+    Form().CheckHighScore({10, 0, 0, 0}, 1, 5);
+    const QString typed = QStringLiteral("Zo\u00EB \u591C\u20AC\u0394");
+    for (QLineEdit* field : {Form().HiName, Form().HiEmail, Form().Edit1}) {
+        field->clear();
+        TypeText(field, typed);
+        EXPECT_EQ(field->text(), QStringLiteral("Zo\u00EB \u20AC")) << field->objectName().toStdString();
+    }
+    Save();
+    EXPECT_EQ(FieldText(FileTables(5).Total[0].Name), "Zo\xEB \x80");
+    EXPECT_EQ(SettingsKey::Read("HiName"), "Zo\xEB \x80");
+}
+
 TEST_F(HiScoreTest, EscapeInTheNameHidesTheWindowAndThePanelStaysWithItsText)
 {
     Form().CheckHighScore({10, 0, 0, 0}, 1, 5);
@@ -374,6 +420,48 @@ TEST_F(HiScoreTest, AFailedSaveShowsWhyAndKeepsTheOldFile)
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].rfind("Failed to save highscores to hi5.bkx.\nReason: ", 0), 0u) << Messages[0];
     EXPECT_EQ(ReadBytes("hi5.bkx"), before);
+}
+
+// The folder is made read-only; root writes there all the same, so a folder in
+// the place of the temporary file blocks the write as well.
+void MakeUnwritable(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directory(folder / "hi6.bkx.tmp");
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+}
+
+void MakeWritable(const std::filesystem::path& folder)
+{
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    std::filesystem::remove(folder / "hi6.bkx.tmp");
+}
+
+TEST_F(HiScoreTest, ASaveThatCannotBeWrittenShowsOneBoxKeepsThePanelAndSavesOnceLater)
+{
+    Form().CheckHighScore({40, 10, 20, 30}, 4, 6);
+    Form().HiName->setText("Ida");
+    Form().HiEmail->setText("ida@example.org");
+    MakeUnwritable(Folder.Path());
+    Save();
+    MakeWritable(Folder.Path());
+    ASSERT_EQ(Messages.size(), 1u) << "one box for the whole save";
+    EXPECT_EQ(Messages[0].rfind("Failed to save highscores to hi6.bkx.\nReason: ", 0), 0u) << Messages[0];
+    EXPECT_TRUE(Form().Panel2->isVisible());
+    EXPECT_EQ(Form().HiName->text(), "Ida");
+    EXPECT_EQ(Form().HiEmail->text(), "ida@example.org");
+    EXPECT_EQ(Form().ListBox1->item(1)->text().toStdString().find("Ida"), std::string::npos)
+        << "the list shows the file, not the failed entry";
+
+    Save();
+    EXPECT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Form().Panel2->isHidden());
+    const THighScoreTables saved = FileTables(6);
+    EXPECT_EQ(FieldText(saved.Total[0].Name), "Ida");
+    EXPECT_EQ(saved.Total[0].Score, 40);
+    EXPECT_EQ(saved.Total[1].Score, 0) << "entered once";
+    EXPECT_EQ(saved.Level1[0].Score, 10);
+    EXPECT_EQ(saved.Level1[1].Score, 0);
+    EXPECT_EQ(saved.Level3[0].Score, 30);
 }
 
 class HiScoreDrawTest : public HiScoreTest {
@@ -448,7 +536,7 @@ TEST_F(HiScoreDrawTest, HeadingsAreBoldRowsPlain)
     ShowRecord(5);
     QApplication::processEvents();
     const QImage picture = ListPicture();
-    const QRgb background = picture.pixel(picture.width() - 30, 16 * 3 + 8);
+    const QRgb background = picture.pixel(picture.width() - 2, 16 * 3 + 8);
     auto inkOf = [&](int line, int left) {
         int ink = 0;
         for (int y = line * 16; y < line * 16 + 16; ++y)

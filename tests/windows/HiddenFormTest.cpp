@@ -133,6 +133,8 @@ TEST_P(AnyButton, PlaysAndShowsTheScore)
     EXPECT_EQ(PixelAt(CellCentre(12, 0)), PaletteColour(0));
     EXPECT_EQ(PixelAt(CellCentre(13, 0)), PaletteColour(0));
     EXPECT_EQ(PixelAt(CellCentre(0, 0)), PaletteColour(form.Board().Cell(0, 0)));
+    // A frame's wait through the services after the fall and each of the two slides.
+    EXPECT_EQ(Services.Pauses, (std::vector<int>{16, 16, 16}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, AnyButton, testing::Values(Qt::LeftButton, Qt::RightButton, Qt::MiddleButton));

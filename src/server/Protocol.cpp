@@ -1,0 +1,212 @@
+#include "server/Protocol.h"
+
+#include "rules/CheckValue.h"
+#include "rules/Upload.h"
+#include "server/Windows1252.h"
+
+#include <QDate>
+#include <charconv>
+#include <cstdint>
+
+namespace {
+
+bool IsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The numbers of an upload, in field order from the third field on.
+struct TNumbers {
+    int Year, Month, Day, Hour, Minute, Second, Score, Level;
+};
+
+bool IsRealTime(const TNumbers& n, int maxYear)
+{
+    return n.Year >= 1990 && n.Year <= maxYear && QDate::isValid(n.Year, n.Month, n.Day) && n.Hour >= 0
+        && n.Hour <= 23 && n.Minute >= 0 && n.Minute <= 59 && n.Second >= 0 && n.Second <= 59;
+}
+
+bool CheckValueFits(const TNumbers& n, std::size_t nameLength, int colourCount, int checkValue)
+{
+    const TCheckFields fields{n.Score, n.Level, static_cast<std::int32_t>(nameLength), n.Year, n.Month, n.Day,
+                              n.Hour,  n.Minute, colourCount};
+    return CheckValue(fields) == checkValue;
+}
+
+const TRefusal Malformed{"Malformed entry"};
+
+}
+
+QString TScoreRow::PlayedAt() const
+{
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", Year, Month, Day, Hour, Minute, Second);
+}
+
+std::vector<std::string_view> SplitFields(std::string_view query)
+{
+    std::vector<std::string_view> fields;
+    if (query.empty())
+        return fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t mark = query.find('?', start);
+        fields.push_back(query.substr(start, mark == std::string_view::npos ? std::string_view::npos : mark - start));
+        if (mark == std::string_view::npos)
+            return fields;
+        start = mark + 1;
+    }
+}
+
+std::optional<std::string> DecodeField(std::string_view field)
+{
+    std::string bytes;
+    bytes.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (IsLetter(c)) {
+            bytes.push_back(c);
+            continue;
+        }
+        if (c != '%' || i + 2 >= field.size())
+            return std::nullopt;
+        const int high = HexValue(field[i + 1]);
+        const int low = HexValue(field[i + 2]);
+        if (high < 0 || low < 0 || (high == 0 && low == 0))
+            return std::nullopt;
+        bytes.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    return bytes;
+}
+
+std::optional<int> PlainDecimal(std::string_view text)
+{
+    const std::string_view digits = !text.empty() && text.front() == '-' ? text.substr(1) : text;
+    if (digits.empty() || digits.size() > 10 || (digits.front() == '0' && (digits.size() > 1 || digits != text)))
+        return std::nullopt;
+    for (const char c : digits)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    std::int64_t value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits != text)
+        value = -value;
+    if (value < INT32_MIN || value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::optional<int> ColourCountField(std::string_view field)
+{
+    if (const std::optional<int> plain = PlainDecimal(field))
+        return plain;
+    const std::optional<std::string> decoded = DecodeField(field);
+    return decoded ? PlainDecimal(*decoded) : std::nullopt;
+}
+
+TUploadReading ReadUpload(const std::vector<std::string_view>& fields, int maxYear)
+{
+    if (fields.size() != UploadFields)
+        return TRefusal{"Wrong number of fields"};
+    const std::optional<int> colourCount = ColourCountField(fields[0]);
+    if (!colourCount)
+        return Malformed;
+    if (*colourCount < MinColourCount || *colourCount > MaxColourCount)
+        return TRefusal{"Unknown colour count"};
+
+    std::vector<std::string> texts;
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+        std::optional<std::string> decoded = DecodeField(fields[i]);
+        if (!decoded)
+            return Malformed;
+        texts.push_back(std::move(*decoded));
+    }
+    // texts: organisation, year, month, day, hour, minute, second, score, level, name, e-mail, check value
+    int numbers[8];
+    for (int i = 0; i < 8; ++i) {
+        const std::optional<int> number = PlainDecimal(texts[1 + i]);
+        if (!number)
+            return Malformed;
+        numbers[i] = *number;
+    }
+    const std::optional<int> checkValue = PlainDecimal(texts[11]);
+    if (!checkValue)
+        return Malformed;
+    const TNumbers n{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5], numbers[6], numbers[7]};
+    if (n.Year == 0 && n.Score == 0)
+        return TEmptyRow{};
+
+    const std::string& organisation = texts[0];
+    const std::string& name = texts[9];
+    const std::string& email = texts[10];
+    if (name.size() > MaxNameBytes)
+        return TRefusal{"Name too long"};
+    if (email.size() > MaxEmailBytes)
+        return TRefusal{"E-mail address too long"};
+    if (organisation.size() > MaxOrganisationBytes)
+        return TRefusal{"Organisation too long"};
+    if (!IsRealTime(n, maxYear))
+        return TRefusal{"Bad date"};
+    if (n.Score < 0)
+        return TRefusal{"Bad score"};
+    if (n.Level < 1)
+        return TRefusal{"Bad level"};
+    const bool fits = CheckValueFits(n, name.size(), *colourCount, *checkValue)
+        || (name == MissingName && CheckValueFits(n, 0, *colourCount, *checkValue));
+    if (!fits)
+        return TRefusal{"Bad check value"};
+
+    return TScoreRow{*colourCount,
+                     FromWindows1252(organisation),
+                     FromWindows1252(name),
+                     FromWindows1252(email),
+                     n.Score,
+                     n.Level,
+                     n.Year,
+                     n.Month,
+                     n.Day,
+                     n.Hour,
+                     n.Minute,
+                     n.Second,
+                     *checkValue};
+}
+
+std::string TargetForLog(std::string_view target)
+{
+    const std::size_t mark = target.find('?');
+    if (mark == std::string_view::npos)
+        return std::string(target);
+    const std::vector<std::string_view> fields = SplitFields(target.substr(mark + 1));
+    std::string logged(target.substr(0, mark));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        logged += '?';
+        const bool checkValue = fields.size() >= UploadFields && i + 1 == fields.size();
+        const bool hidden = i >= EmailField && !checkValue;
+        logged += hidden ? std::string_view("-") : fields[i];
+    }
+    if (fields.empty())
+        logged += '?';
+    return logged;
+}
+
+std::string PageAddress(int colourCount, const std::optional<QString>& organisation)
+{
+    std::string address = std::string(ScriptPath) + "?" + std::to_string(colourCount);
+    if (organisation) {
+        address += '?';
+        for (const char c : EncodeUpload(ToWindows1252(*organisation)))
+            address += c == '?' ? std::string("%3F") : std::string(1, c);
+    }
+    return address;
+}

@@ -1,0 +1,39 @@
+#include "server/RateLimit.h"
+
+#include <algorithm>
+#include <cmath>
+
+double TRateLimit::Refilled(const TBucket& bucket, TClock::time_point now) const
+{
+    const double seconds = std::chrono::duration<double>(now - bucket.Updated).count();
+    return std::min<double>(FPerMinute, bucket.Left + seconds * FPerMinute / 60.0);
+}
+
+bool TRateLimit::Take(const QString& client, TClock::time_point now, int* retryAfter)
+{
+    if (FPerMinute <= 0)
+        return true;
+    if (++FTakesSincePrune >= 4096)
+        Prune(now);
+    auto found = FBuckets.find(client);
+    if (found == FBuckets.end())
+        found = FBuckets.insert(client, TBucket{double(FPerMinute), now});
+    TBucket& bucket = found.value();
+    bucket.Left = Refilled(bucket, now);
+    bucket.Updated = now;
+    if (bucket.Left >= 1.0) {
+        bucket.Left -= 1.0;
+        return true;
+    }
+    if (retryAfter)
+        *retryAfter = std::max(1, static_cast<int>(std::ceil((1.0 - bucket.Left) * 60.0 / FPerMinute)));
+    return false;
+}
+
+// A full bucket is the same as none: forget it.
+void TRateLimit::Prune(TClock::time_point now)
+{
+    FTakesSincePrune = 0;
+    for (auto it = FBuckets.begin(); it != FBuckets.end();)
+        it = Refilled(it.value(), now) >= FPerMinute ? FBuckets.erase(it) : std::next(it);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+// The game's texts are Windows-1252 bytes; the server stores and shows Unicode.
+// The five bytes the code page leaves undefined stand for the control
+// characters of the same number, so every byte string goes there and back.
+QString FromWindows1252(std::string_view bytes);
+
+// The bytes of a text that came from FromWindows1252; a character outside the
+// code page becomes "?".
+std::string ToWindows1252(const QString& text);
