@@ -3,8 +3,9 @@
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
-PACKAGES = cmake make g++ pkg-config qt6-base-dev libsdl2-mixer-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev desktop-file-utils shared-mime-info fonts-dejavu-core
+PACKAGES = cmake make g++ pkg-config qt6-base-dev qt6-wayland libsdl2-dev libgtest-dev libgmock-dev \
+           libbenchmark-dev desktop-file-utils shared-mime-info fonts-dejavu-core \
+           libx11-dev libxdamage-dev xvfb weston
 
 .PHONY: run test build packages configure bench art clean
 
