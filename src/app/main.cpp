@@ -2,6 +2,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Application.h"
 #include "platform/ErrorReport.h"
+#include "platform/RasterDrawing.h"
 #include "platform/Services.h"
 #include "rules/Exception.h"
 
@@ -38,6 +39,7 @@ std::vector<std::string> ProgramArguments()
 int main(int argc, char** argv)
 {
     EnterProgramFolder();
+    KeepToRasterDrawing();
     QApplication application(argc, argv);
     try {
         Application::SetTitle("Blokkari");
