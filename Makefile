@@ -17,6 +17,7 @@ test: build
 
 bench: build
 	$(BUILD_DIR)/bin/blokkari_bench
+	bench/startup.sh $(BUILD_DIR)
 
 # Renders the shipped skins and icons anew from the generator in tools/.
 art: build
