@@ -159,6 +159,7 @@ int Channel(std::uint32_t pixel, std::uint32_t mask)
     return static_cast<int>((std::uint64_t{(pixel & mask) >> shift} * 255 + top / 2) / top);
 }
 
+// A pixel of a palette picture or of channel masks.
 QRgb PixelAt(const QByteArray& bytes, qsizetype row, int x, const TBmpHeader& header, const std::vector<QRgb>& palette)
 {
     if (header.BitCount <= 8) {
@@ -167,10 +168,16 @@ QRgb PixelAt(const QByteArray& bytes, qsizetype row, int x, const TBmpHeader& he
         return palette[(Byte(bytes, row + bit / 8) >> shift) & ((1 << header.BitCount) - 1)];
     }
     const qsizetype at = row + qsizetype{x} * (header.BitCount / 8);
-    if (header.BitCount == 24)
-        return qRgb(Byte(bytes, at + 2), Byte(bytes, at + 1), Byte(bytes, at));
     const std::uint32_t pixel = ReadLittleEndian(bytes, at, header.BitCount / 8);
     return qRgb(Channel(pixel, header.Masks[0]), Channel(pixel, header.Masks[1]), Channel(pixel, header.Masks[2]));
+}
+
+// Most skin pictures are of 24 bits: their rows are copied straight.
+void DecodeRgbRow(const QByteArray& bytes, qsizetype row, QRgb* line, int width)
+{
+    const auto* pixel = reinterpret_cast<const std::uint8_t*>(bytes.constData() + row);
+    for (int x = 0; x < width; ++x, pixel += 3)
+        line[x] = qRgb(pixel[2], pixel[1], pixel[0]);
 }
 
 void DecodePlainPixels(const QByteArray& bytes, const TBmpHeader& header, const std::vector<QRgb>& palette,
@@ -180,8 +187,11 @@ void DecodePlainPixels(const QByteArray& bytes, const TBmpHeader& header, const 
         const int stored = header.Height > 0 ? image.height() - 1 - y : y;
         const qsizetype row = header.PixelOffset + RowBytes(header) * stored;
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = PixelAt(bytes, row, x, header, palette);
+        if (header.BitCount == 24)
+            DecodeRgbRow(bytes, row, line, image.width());
+        else
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = PixelAt(bytes, row, x, header, palette);
     }
 }
 
