@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QTimer>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace FileAssociation {
@@ -136,12 +138,21 @@ bool WriteIfDifferent(const QString& path, const QByteArray& content, TProblem& 
         problem.Note(QStringLiteral("cannot create the folder %1").arg(folder));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+    // Written beside and renamed over it, so that no reader sees half a file;
+    // not synced to the disk, which costs a first start tens of milliseconds:
+    // a file lost in a crash is simply written at the next start.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(content) != content.size() || !file.flush()
+        || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)) {
         problem.Note(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
         return false;
     }
-    return true;
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(), QFile::encodeName(path).toStdString(),
+                            error);
+    if (error)
+        problem.Note(QStringLiteral("cannot write %1: %2").arg(path, QString::fromStdString(error.message())));
+    return !error;
 }
 
 std::optional<QByteArray> CompiledIn(const QString& resource, TProblem& problem)
@@ -200,7 +211,8 @@ private:
         ++RunsUnderway;
         FTimer.setSingleShot(true);
         connect(&FTimer, &QTimer::timeout, this, &TToolRun::Kill);
-        StartNext();
+        // From the event loop: the start of the game goes on to show its window first.
+        QMetaObject::invokeMethod(this, &TToolRun::StartNext, Qt::QueuedConnection);
     }
 
     void StartNext()
