@@ -52,14 +52,19 @@ in_home() {
     env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" "$@"
 }
 
+# The first free display from :90 up, away from the ones people use.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+    local number=90
+    while [ -e "/tmp/.X$number-lock" ]; do
+        number=$((number + 1))
+    done
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     server=$!
     for _ in $(seq 100); do
-        [ -s "$scratch/display" ] && break
+        [ -S "/tmp/.X11-unix/X$number" ] && break
         sleep 0.05
     done
-    export DISPLAY=:$(cat "$scratch/display")
+    export DISPLAY=:$number
 }
 
 # One start: "<map ms> <first paint ms> <resident KiB>".
