@@ -3,8 +3,9 @@
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
-PACKAGES = cmake make g++ pkg-config qt6-base-dev libsdl2-mixer-dev libgtest-dev libgmock-dev \
+PACKAGES = cmake make g++ pkg-config qt6-base-dev qt6-wayland libsdl2-dev libgtest-dev libgmock-dev \
            libbenchmark-dev desktop-file-utils shared-mime-info fonts-dejavu-core \
+           libx11-dev libxdamage-dev xvfb weston \
            dpkg-dev fakeroot lintian appstream man-db gzip \
            fonts-liberation clang libclang-rt-14-dev
 # The high-score server (src/server), its PostgreSQL tests and its browser check.
@@ -23,6 +24,7 @@ test: build
 
 bench: build
 	$(BUILD_DIR)/bin/blokkari_bench
+	bench/startup.sh $(BUILD_DIR)
 
 # The Debian package, built apart in Release, into dist/.
 deb: packages

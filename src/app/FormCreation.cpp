@@ -6,7 +6,42 @@
 #include "mainwindow/newMain.h"
 #include "minigame/HiddenForm.h"
 
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
 namespace {
+
+// A window never painted (one started minimised) holds up the others no longer than this.
+constexpr int FirstPaintLimit = 2000;
+
+// Ends the loop once the window's first paint has gone to the screen.
+class TFirstPaint : public QObject {
+public:
+    TFirstPaint(QWidget& window, QEventLoop& loop) : FLoop(loop) { window.installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(&FLoop, &QEventLoop::quit, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QEventLoop& FLoop;
+};
+
+// The main window is on the screen before the other windows are made; input
+// waits in the queue meanwhile.
+void ShowAndPaint(QWidget& window)
+{
+    QEventLoop loop;
+    const TFirstPaint paint(window, loop);
+    window.show();
+    QTimer::singleShot(FirstPaintLimit, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
 
 void ConnectMainWindow(const TForms& forms)
 {
@@ -42,7 +77,7 @@ TForms CreateForms(const TServices& services, const std::vector<std::string>& ar
 {
     TForms forms;
     forms.Form4 = std::make_unique<TForm4>(services);
-    forms.Form4->show();
+    ShowAndPaint(*forms.Form4);
     // The main window is the parent of the others, so that on a desktop they
     // stay above it; each is still a window of its own.
     QWidget* main = forms.Form4.get();

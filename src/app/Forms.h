@@ -26,6 +26,8 @@ struct TForms {
 };
 
 // Creates the five windows in their order, each with the services, and wires
-// them: the main window asks the others through its signals only. The high-score
+// them: the main window asks the others through its signals only. The main
+// window is shown and painted first; the other four are made right after, before
+// any input is handled. The high-score
 // window looks for an upload start among the arguments (the program's name left out).
 TForms CreateForms(const TServices& services, const std::vector<std::string>& arguments);

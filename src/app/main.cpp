@@ -4,6 +4,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Application.h"
 #include "platform/DisplayScale.h"
+#include "platform/RasterDrawing.h"
 #include "platform/Services.h"
 #include "rules/Exception.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     }
     EnterGameFolders(folders);
     UseWholeScaleFactors();
+    KeepToRasterDrawing();
     QApplication application(argc, argv);
     try {
         Application::SetTitle("Blokkari");

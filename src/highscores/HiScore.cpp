@@ -25,7 +25,8 @@ TForm3::TForm3(const TServices& services, const std::vector<std::string>& argume
     FUi->setupUi(this);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/blokkari.png")));
+    // A small icon: the 256 x 256 one costs a millisecond and a quarter of a megabyte at start-up.
+    setWindowIcon(QIcon(QStringLiteral(":/icons/blokkari-32.png")));
     // The form's font is 11 pixels high, which a form resource cannot say.
     QFont formFont = font();
     formFont.setPixelSize(11);

@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QTimer>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace FileAssociation {
@@ -40,6 +42,57 @@ QByteArray DesktopEntry(const QString& programPath)
     return QString::fromUtf8(PackageFile(QStringLiteral(":/package/blokkari.desktop.in")))
         .replace(QStringLiteral("@EXEC@"), ExecArgument(programPath))
         .toUtf8();
+}
+
+// A string value of the entry file as it reads, its escapes undone.
+QString StringValue(const QString& written)
+{
+    QString value;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        QChar c = written[i];
+        if (c == u'\\' && i + 1 < written.size()) {
+            c = written[++i];
+            c = c == u's' ? u' ' : c == u'n' ? u'\n' : c == u't' ? u'\t' : c == u'r' ? u'\r' : c;
+        }
+        value += c;
+    }
+    return value;
+}
+
+// The first argument of an Exec command, unquoted: the program it runs.
+std::optional<QString> ProgramOfCommand(const QString& command)
+{
+    if (!command.startsWith(u'"'))
+        return command.section(u' ', 0, 0).replace(QStringLiteral("%%"), QStringLiteral("%"));
+    QString program;
+    for (qsizetype i = 1; i < command.size(); ++i) {
+        if (command[i] == u'"')
+            return program.replace(QStringLiteral("%%"), QStringLiteral("%"));
+        if (command[i] == u'\\' && i + 1 < command.size())
+            ++i;
+        program += command[i];
+    }
+    return std::nullopt;
+}
+
+// The program the entry file at path runs, when it names one.
+std::optional<QString> EntryProgram(const QString& path)
+{
+    QFile entry(path);
+    if (!entry.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : entry.readAll().split('\n'))
+        if (line.startsWith("Exec="))
+            return ProgramOfCommand(StringValue(QString::fromUtf8(line.mid(5))));
+    return std::nullopt;
+}
+
+// Two copies of the game sharing a home folder would otherwise take the entry
+// from each other at every start: an entry for another copy still there stays.
+bool BelongsToAnotherCopy(const QString& path, const QString& programPath)
+{
+    const std::optional<QString> program = EntryProgram(path);
+    return program && *program != programPath && QFileInfo(*program).isFile();
 }
 
 // The first problem met; the later ones follow from it.
@@ -72,12 +125,21 @@ bool WriteIfDifferent(const QString& path, const QByteArray& content, TProblem& 
         problem.Note(QStringLiteral("cannot create the folder %1").arg(folder));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+    // Written beside and renamed over it, so that no reader sees half a file;
+    // not synced to the disk, which costs a first start tens of milliseconds:
+    // a file lost in a crash is simply written at the next start.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(content) != content.size() || !file.flush()
+        || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)) {
         problem.Note(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
         return false;
     }
-    return true;
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(), QFile::encodeName(path).toStdString(),
+                            error);
+    if (error)
+        problem.Note(QStringLiteral("cannot write %1: %2").arg(path, QString::fromStdString(error.message())));
+    return !error;
 }
 
 std::optional<QByteArray> CompiledIn(const QString& resource, TProblem& problem)
@@ -136,7 +198,8 @@ private:
         ++RunsUnderway;
         FTimer.setSingleShot(true);
         connect(&FTimer, &QTimer::timeout, this, &TToolRun::Kill);
-        StartNext();
+        // From the event loop: the start of the game goes on to show its window first.
+        QMetaObject::invokeMethod(this, &TToolRun::StartNext, Qt::QueuedConnection);
     }
 
     void StartNext()
@@ -237,8 +300,9 @@ bool Write(const QString& programPath, std::chrono::seconds toolTimeLimit)
     const QString icons = data + QStringLiteral("/icons/hicolor/256x256/");
     TProblem problem;
     bool changed = WriteIfDifferent(data + QStringLiteral("/mime/packages/blokkari.xml"), MimePackage(), problem);
-    changed |= WriteIfDifferent(data + QStringLiteral("/applications/blokkari.desktop"), DesktopEntry(programPath),
-                                problem);
+    const QString entry = data + QStringLiteral("/applications/blokkari.desktop");
+    if (!BelongsToAnotherCopy(entry, programPath))
+        changed |= WriteIfDifferent(entry, DesktopEntry(programPath), problem);
     changed |= WriteIcon(QStringLiteral(":/icons/blokkari.png"), icons + QStringLiteral("apps/blokkari.png"), problem);
     changed |= WriteIcon(QStringLiteral(":/icons/blokkari-table.png"),
                          icons + QStringLiteral("mimetypes/application-blokkari.png"), problem);

@@ -8,7 +8,8 @@
 // Highscores" runs `<program> UL <file>`, and the two icons, all under
 // $XDG_DATA_HOME. Each file is rewritten only when its content differs, so a
 // moved program corrects its paths at its next start and an unchanged one
-// writes nothing.
+// writes nothing. A desktop entry that runs another program file still there
+// (a second copy of the game) is left to it.
 namespace FileAssociation {
 
 // The full path of the running program file.

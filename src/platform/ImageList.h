@@ -7,7 +7,8 @@
 #include <vector>
 
 // Pictures of one size, cut side by side from bitmaps; each keeps the pixels
-// of its transparent colour see-through.
+// of its transparent colour see-through. A piece without such a pixel is kept
+// once, as it was cut; only the others are kept in their masked form.
 class ImageList : public IImageList {
 public:
     ImageList(int width, int height);
@@ -18,16 +19,20 @@ public:
 
     int Width() const override { return FWidth; }
     int Height() const override { return FHeight; }
-    int Count() const override { return static_cast<int>(FMasked.size()); }
+    int Count() const override { return static_cast<int>(FPictures.size()); }
 
     // Picture k with its see-through pixels, ready to be drawn.
-    const QImage& Masked(int index) const { return FMasked.at(static_cast<std::size_t>(index)); }
+    const QImage& Masked(int index) const { return FPictures.at(static_cast<std::size_t>(index)).Image; }
     // Picture k as it was cut, every pixel opaque.
     Bitmap Picture(int index) const;
 
 private:
     int FWidth;
     int FHeight;
-    std::vector<QImage> FPieces;
-    std::vector<QImage> FMasked;
+    struct TPicture {
+        QImage Image;
+        QRgb Transparent;
+        bool Masked;
+    };
+    std::vector<TPicture> FPictures;
 };

@@ -3,16 +3,18 @@
 #include "platform/FileSystem.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
 
-constexpr int Channel = 0;
+// Skins' sounds are short mono effects at 22050 Hz, as the shipped ones are:
+// in the device's own format they play with no conversion and no copy.
 constexpr int SoundRate = 22050;
+constexpr Uint16 BufferSamples = 512;
 
-// The sound device and the start sound played from its file, which must live
-// as long as it plays.
+// The one sound device, with its one queue of samples.
 class AudioDevice {
 public:
     static AudioDevice& Get()
@@ -21,25 +23,29 @@ public:
         return device;
     }
 
-    bool IsOpen() const { return FOpen; }
+    bool IsOpen() const { return FDevice != 0; }
+    const SDL_AudioSpec& Spec() const { return FSpec; }
 
-    void PlayChunk(Mix_Chunk* chunk)
+    // Clearing the queue also frees SDL's store of played packets, so that a
+    // sound played from its file is gone at the next sound at the latest.
+    void Play(std::span<const std::uint8_t> samples, const void* owner)
     {
-        Mix_HaltChannel(Channel);
-        if (chunk != nullptr)
-            Mix_PlayChannel(Channel, chunk, 0);
+        SDL_ClearQueuedAudio(FDevice);
+        FOwner = owner;
+        if (!samples.empty())
+            SDL_QueueAudio(FDevice, samples.data(), static_cast<Uint32>(samples.size()));
     }
 
-    void PlayFile(const std::string& fileName)
+    void Release(const void* owner)
     {
-        Mix_Chunk* chunk = Mix_LoadWAV(fileName.c_str());
-        if (chunk == nullptr)
-            return;
-        PlayChunk(chunk);
-        if (FFileSound != nullptr)
-            Mix_FreeChunk(FFileSound);
-        FFileSound = chunk;
+        if (IsOpen() && FOwner == owner)
+            Play({}, nullptr);
     }
+
+    bool IsPlaying() const { return IsOpen() && SDL_GetQueuedAudioSize(FDevice) > 0; }
+
+    // The samples the device has taken from the queue and not yet played.
+    int BufferMilliseconds() const { return FSpec.samples * 1000 / std::max(FSpec.freq, 1) + 1; }
 
 private:
     AudioDevice()
@@ -49,47 +55,117 @@ private:
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return;
-        // Skins' sounds are short effects at 22050 Hz, as the shipped ones are;
-        // at the device's own rate they need no resampling when a skin loads.
-        FOpen = Mix_OpenAudio(SoundRate, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
-        if (FOpen)
-            Mix_AllocateChannels(1);
+        SDL_AudioSpec wanted{};
+        wanted.freq = SoundRate;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = 1;
+        wanted.samples = BufferSamples;
+        FDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &FSpec, 0);
+        if (FDevice != 0)
+            SDL_PauseAudioDevice(FDevice, 0);
     }
 
     ~AudioDevice()
     {
-        if (FOpen) {
-            Mix_HaltChannel(-1);
-            if (FFileSound != nullptr)
-                Mix_FreeChunk(FFileSound);
-            Mix_CloseAudio();
-        }
+        if (FDevice != 0)
+            SDL_CloseAudioDevice(FDevice);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    bool FOpen = false;
-    Mix_Chunk* FFileSound = nullptr;
+    SDL_AudioDeviceID FDevice = 0;
+    SDL_AudioSpec FSpec{};
+    const void* FOwner = nullptr;
 };
+
+// A wave as SDL decodes it, freed with it.
+struct TWave {
+    TWave() = default;
+    TWave(const TWave&) = delete;
+    TWave& operator=(const TWave&) = delete;
+    ~TWave() { SDL_FreeWAV(Buffer); }
+
+    bool Load(SDL_RWops* source) { return SDL_LoadWAV_RW(source, 1, &Spec, &Buffer, &Length) != nullptr && Length > 0; }
+    bool InFormatOf(const SDL_AudioSpec& device) const
+    {
+        return Spec.freq == device.freq && Spec.format == device.format && Spec.channels == device.channels;
+    }
+    std::span<const std::uint8_t> Samples() const { return {Buffer, Length}; }
+
+    SDL_AudioSpec Spec{};
+    Uint8* Buffer = nullptr;
+    Uint32 Length = 0;
+};
+
+std::uint32_t ReadLittleEndian32(const std::vector<char>& image, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<std::uint8_t>(image[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+// The samples of the image's "data" chunk, where they lie in the image.
+std::span<const std::uint8_t> DataChunk(const std::vector<char>& image)
+{
+    for (std::size_t at = 12; at + 8 <= image.size();) {
+        const std::size_t size = ReadLittleEndian32(image, at + 4);
+        if (std::memcmp(&image[at], "data", 4) == 0)
+            return {reinterpret_cast<const std::uint8_t*>(&image[at + 8]), std::min(size, image.size() - at - 8)};
+        at += 8 + size + size % 2;
+    }
+    return {};
+}
+
+// The samples in the device's format; none when they cannot be converted.
+std::vector<std::uint8_t> Converted(const TWave& wave, const SDL_AudioSpec& device)
+{
+    SDL_AudioCVT conversion;
+    if (SDL_BuildAudioCVT(&conversion, wave.Spec.format, wave.Spec.channels, wave.Spec.freq, device.format,
+                          device.channels, device.freq) < 0)
+        return {};
+    std::vector<std::uint8_t> samples(std::size_t{wave.Length} * static_cast<std::size_t>(conversion.len_mult));
+    std::memcpy(samples.data(), wave.Buffer, wave.Length);
+    conversion.buf = samples.data();
+    conversion.len = static_cast<int>(wave.Length);
+    if (conversion.needed && SDL_ConvertAudio(&conversion) != 0)
+        return {};
+    samples.resize(conversion.needed ? static_cast<std::size_t>(conversion.len_cvt) : wave.Length);
+    samples.shrink_to_fit();
+    return samples;
+}
 
 }
 
 class WavePlayerAccess {
 public:
-    static Mix_Chunk* Chunk(const WaveSound* sound) { return sound == nullptr ? nullptr : sound->FChunk; }
+    static std::span<const std::uint8_t> Samples(const WaveSound* sound)
+    {
+        return sound == nullptr ? std::span<const std::uint8_t>() : sound->FSamples;
+    }
 };
 
 WaveSound::WaveSound(std::vector<char> image) : FImage(std::move(image))
 {
-    if (!AudioDevice::Get().IsOpen() || FImage.empty())
+    const AudioDevice& device = AudioDevice::Get();
+    TWave wave;
+    if (!device.IsOpen() || FImage.empty()
+        || !wave.Load(SDL_RWFromConstMem(FImage.data(), static_cast<int>(FImage.size()))))
         return;
-    FChunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(FImage.data(), static_cast<int>(FImage.size())), 1);
+    const std::span<const std::uint8_t> chunk = DataChunk(FImage);
+    if (wave.InFormatOf(device.Spec()) && chunk.size() >= wave.Length
+        && std::memcmp(chunk.data(), wave.Buffer, wave.Length) == 0) {
+        FSamples = chunk.first(wave.Length);
+        return;
+    }
+    FConverted = Converted(wave, device.Spec());
+    FSamples = FConverted;
+    if (!FConverted.empty())
+        FImage = {};
 }
 
 WaveSound::~WaveSound()
 {
-    // Freeing a chunk stops it first where it plays.
-    if (FChunk != nullptr)
-        Mix_FreeChunk(FChunk);
+    AudioDevice::Get().Release(this);
 }
 
 namespace WavePlayer {
@@ -97,25 +173,36 @@ namespace WavePlayer {
 void PlayAsync(const WaveSound* sound)
 {
     if (AudioDevice::Get().IsOpen())
-        AudioDevice::Get().PlayChunk(WavePlayerAccess::Chunk(sound));
+        AudioDevice::Get().Play(WavePlayerAccess::Samples(sound), sound);
 }
 
 void PlaySync(const WaveSound* sound)
 {
     PlayAsync(sound);
+    if (!IsPlaying())
+        return;
     while (IsPlaying())
         SDL_Delay(5);
+    SDL_Delay(static_cast<Uint32>(AudioDevice::Get().BufferMilliseconds()));
 }
 
+// The decoded file goes as soon as its samples are queued.
 void PlayFileAsync(const std::string& fileName)
 {
-    if (AudioDevice::Get().IsOpen() && FileExists(fileName))
-        AudioDevice::Get().PlayFile(ResolveFileName(fileName).string());
+    AudioDevice& device = AudioDevice::Get();
+    TWave wave;
+    if (!device.IsOpen() || !FileExists(fileName)
+        || !wave.Load(SDL_RWFromFile(ResolveFileName(fileName).c_str(), "rb")))
+        return;
+    if (wave.InFormatOf(device.Spec()))
+        device.Play(wave.Samples(), nullptr);
+    else
+        device.Play(Converted(wave, device.Spec()), nullptr);
 }
 
 bool IsPlaying()
 {
-    return AudioDevice::Get().IsOpen() && Mix_Playing(-1) != 0;
+    return AudioDevice::Get().IsPlaying();
 }
 
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
-struct Mix_Chunk;
-
-// A sound of the skin: the complete image of a wave file, decoded once when it
-// is made. An image that does not decode, or no sound device, plays as silence.
+// A sound of the skin, made from the complete image of a wave file and decoded
+// once, into the sound device's format. An image already in that format is
+// kept and played from where its samples lie; any other keeps only its samples
+// converted. An image that does not decode, or no sound device, plays as silence.
 class WaveSound {
 public:
     explicit WaveSound(std::vector<char> image);
@@ -14,13 +16,15 @@ public:
     WaveSound(const WaveSound&) = delete;
     WaveSound& operator=(const WaveSound&) = delete;
 
+    // The wave image while the samples are played from it; empty once converted.
     const std::vector<char>& Image() const { return FImage; }
-    bool Decoded() const { return FChunk != nullptr; }
+    bool Decoded() const { return !FSamples.empty(); }
 
 private:
     friend class WavePlayerAccess;
     std::vector<char> FImage;
-    Mix_Chunk* FChunk = nullptr;
+    std::vector<std::uint8_t> FConverted;
+    std::span<const std::uint8_t> FSamples;
 };
 
 // One sound at a time, as the system's wave player: a new sound cuts off the

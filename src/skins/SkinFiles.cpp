@@ -7,8 +7,10 @@
 #include "rules/SkinValues.h"
 #include "rules/TextParts.h"
 
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,10 +19,17 @@ std::unique_ptr<WaveSound> ReadWaveImage(const std::string& path)
 {
     if (path.empty() || !FileExists(path))
         return nullptr;
-    std::ifstream in(ResolveFileName(path), std::ios::binary);
-    if (!in)
+    const std::filesystem::path file = ResolveFileName(path);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    std::ifstream in(file, std::ios::binary);
+    if (error || !in)
         return nullptr;
-    return std::make_unique<WaveSound>(std::vector<char>(std::istreambuf_iterator<char>(in), {}));
+    // One read of the whole file, not one character at a time.
+    std::vector<char> image(size);
+    if (!in.read(image.data(), static_cast<std::streamsize>(size)))
+        return nullptr;
+    return std::make_unique<WaveSound>(std::move(image));
 }
 
 }

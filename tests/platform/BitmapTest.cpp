@@ -310,6 +310,21 @@ TEST_F(ImageListTest, OnlyPixelsExactlyOfTheTransparentColourAreSeeThrough)
     }
 }
 
+TEST_F(ImageListTest, APictureWithNothingSeeThroughIsKeptOnceAsItWasCut)
+{
+    const Bitmap field(SolidStrip({Qt::red}, 4, 3));
+    ImageList pictures(4, 3);
+    pictures.AddMasked(field, 0xFF00FF);
+    EXPECT_FALSE(pictures.Masked(0).hasAlphaChannel());
+    EXPECT_EQ(pictures.Masked(0).constBits(), field.Image().constBits()) << "no copy of the field picture";
+    EXPECT_EQ(pictures.Picture(0).Image(), field.Image());
+    ImageList bricks(4, 3);
+    bricks.AddMasked(Bitmap(SolidStrip({Qt::red, Qt::magenta}, 4, 3)), 0xFF00FF);
+    EXPECT_FALSE(bricks.Masked(0).hasAlphaChannel());
+    EXPECT_TRUE(bricks.Masked(1).hasAlphaChannel());
+    EXPECT_EQ(bricks.Picture(1).Image().pixel(2, 1), qRgb(255, 0, 255));
+}
+
 TEST_F(ImageListTest, CopyRectTakesOnlyWhatLiesInsideTheBitmap)
 {
     const Bitmap pattern(PositionPattern(6, 4));

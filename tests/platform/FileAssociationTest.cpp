@@ -176,6 +176,47 @@ TEST_F(FileAssociationTest, AFileChangedBySomeoneElseIsWrittenAgain)
     EXPECT_EQ(Read(MimePackage), written);
 }
 
+// Copies of the game in their own folders, sharing the home folder of the test.
+class TwoCopiesTest : public FileAssociationTest, public testing::WithParamInterface<const char*> {
+protected:
+    QString Copy(const std::string& folder) const
+    {
+        const std::filesystem::path program = FCopies.Path() / folder / "blokkari";
+        std::filesystem::create_directories(program.parent_path());
+        WriteText(program, "");
+        return QString::fromStdString(program.string());
+    }
+
+private:
+    TempFolder FCopies;
+};
+
+INSTANTIATE_TEST_SUITE_P(ProgramFolders, TwoCopiesTest,
+                         testing::Values("games", "my games", "100%", "$HOME", "say \"hi\"", "`x`", "back\\slash"));
+
+TEST_P(TwoCopiesTest, ACopyLeavesTheEntryOfAnotherCopyThatIsStillThere)
+{
+    const QString first = Copy(GetParam());
+    FileAssociation::Write(first);
+    WaitForTools();
+    for (const QString& file : AllFiles)
+        AgeFile(file);
+    EXPECT_FALSE(FileAssociation::Write(Copy("second")));
+    EXPECT_TRUE(Untouched(DesktopEntry));
+    EXPECT_TRUE(Read(DesktopEntry).contains(FileAssociation::ExecArgument(first).toUtf8()));
+}
+
+TEST_P(TwoCopiesTest, AnEntryOfACopyNoLongerThereIsTakenOver)
+{
+    const QString first = Copy(GetParam());
+    FileAssociation::Write(first);
+    WaitForTools();
+    std::filesystem::remove(first.toStdString());
+    const QString second = Copy("second");
+    EXPECT_TRUE(FileAssociation::Write(second));
+    EXPECT_TRUE(Read(DesktopEntry).contains("\nExec=" + FileAssociation::ExecArgument(second).toUtf8() + " UL %f\n"));
+}
+
 struct TExecCase {
     const char* ProgramPath;
     const char* Written;

@@ -173,6 +173,35 @@ private:
     std::optional<TForms> FWindows;
 };
 
+// Notes which windows exist when the main window first paints.
+class TFirstPaintWatch : public QObject {
+public:
+    TFirstPaintWatch() { QApplication::instance()->installEventFilter(this); }
+
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<TForm4*>(receiver) != nullptr && !Painted) {
+            Painted = true;
+            for (const QWidget* window : QApplication::topLevelWidgets())
+                WindowsAtPaint.push_back(window->metaObject()->className());
+        }
+        return false;
+    }
+
+    bool Painted = false;
+    std::vector<std::string> WindowsAtPaint;
+};
+
+TEST_F(GameFlow, TheMainWindowPaintsBeforeTheOtherWindowsAreMade)
+{
+    GameSkin("default", 3);
+    const TFirstPaintWatch watch;
+    Start();
+    EXPECT_TRUE(watch.Painted);
+    EXPECT_EQ(watch.WindowsAtPaint, std::vector<std::string>{"TForm4"});
+    EXPECT_TRUE(Windows().Form2 && Windows().Form3 && Windows().Note && Windows().HiddenForm);
+}
+
 TEST_F(GameFlow, AButtonReleasedOutsideItRunsNothingAndIsDrawnReleased)
 {
     GameSkin("default", 3);

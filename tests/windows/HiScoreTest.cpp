@@ -169,6 +169,11 @@ TEST_F(HiScoreTest, TheWindowComesFromItsFormResource)
                               "You must be connected to Internet to upload highscores!"}));
 }
 
+TEST_F(HiScoreTest, TheWindowsIconIsTheSmallProgramIcon)
+{
+    EXPECT_EQ(Form().windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
+}
+
 struct TIdentityCase {
     const char* Organisation;
     const char* Shown;

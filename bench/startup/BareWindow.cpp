@@ -1,0 +1,44 @@
+// The floor the game's start-up is measured against: a bare frameless Qt
+// window of the given size, painted in one colour, in a program that opens
+// SDL2 audio as the game does.
+//
+//     blokkari_bare_window <width> <height>
+
+#include <QApplication>
+#include <QPainter>
+#include <QWidget>
+#include <SDL.h>
+#include <cstdlib>
+
+namespace {
+
+class TBareWindow : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(16, 32, 64)); }
+};
+
+void OpenAudio()
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return;
+    SDL_AudioSpec wanted{};
+    wanted.freq = 22050;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = 512;
+    SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    OpenAudio();
+    TBareWindow window;
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.resize(argc > 2 ? std::atoi(argv[1]) : 640, argc > 2 ? std::atoi(argv[2]) : 480);
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,78 @@
+#include "platform/BmpDecoder.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage ToolkitDecoded(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    return QImageReader(&buffer, "bmp").read().convertToFormat(QImage::Format_RGB32);
+}
+
+QByteArray Written(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+QImage Noise(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, random.generate() | 0xFF000000);
+    return image.convertToFormat(format);
+}
+
+class BmpDecoderTest : public testing::TestWithParam<QImage::Format> {};
+
+INSTANTIATE_TEST_SUITE_P(Depths, BmpDecoderTest,
+                         testing::Values(QImage::Format_Mono, QImage::Format_Indexed8, QImage::Format_RGB32,
+                                         QImage::Format_ARGB32));
+
+// Odd widths, so that every row ends in padding.
+TEST_P(BmpDecoderTest, DecodesAsTheToolkitsReaderDoes)
+{
+    for (const QSize size : {QSize(1, 1), QSize(7, 3), QSize(33, 9)}) {
+        const QByteArray bytes = Written(Noise(size.width(), size.height(), GetParam()));
+        const QImage decoded = DecodeBmp(bytes);
+        EXPECT_EQ(decoded.format(), QImage::Format_RGB32);
+        EXPECT_EQ(decoded, ToolkitDecoded(bytes)) << size.width() << " x " << size.height();
+    }
+}
+
+TEST(BmpDecoder, EveryShippedPictureDecodesAsTheToolkitsReaderDoes)
+{
+    const QDir skins(QStringLiteral(BLOKKARI_SOURCE_DIR "/skins"));
+    int pictures = 0;
+    for (const QString& skin : skins.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QFileInfo& picture : QDir(skins.filePath(skin)).entryInfoList({QStringLiteral("*.bmp")})) {
+            QFile file(picture.filePath());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            EXPECT_EQ(DecodeBmp(bytes), ToolkitDecoded(bytes)) << picture.filePath().toStdString();
+            ++pictures;
+        }
+    EXPECT_GE(pictures, 20);
+}
+
+TEST(BmpDecoder, APictureLargerThanTheToolkitWouldAllocateIsRefused)
+{
+    QByteArray bytes = Written(Noise(4, 1, QImage::Format_Indexed8));
+    // A run-length picture of 20000 x 20000 pixels claimed by a few bytes.
+    const char header[] = {char(0x20), char(0x4E), 0, 0, char(0x20), char(0x4E), 0, 0, 1, 0, 8, 0, 1, 0, 0, 0};
+    bytes.replace(18, sizeof header, header, sizeof header);
+    EXPECT_TRUE(DecodeBmp(bytes).isNull());
+}
+
+}
