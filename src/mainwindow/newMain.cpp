@@ -3,6 +3,8 @@
 #include "mainwindow/InitSettings.h"
 #include "platform/AnsiText.h"
 #include "platform/FileSystem.h"
+#include "platform/Services.h"
+#include "rules/Exception.h"
 #include "ui_newMain.h"
 
 #include <QApplication>
@@ -28,7 +30,7 @@ TForm4::TForm4(const TServices& services, QWidget* parent)
     setFixedSize(536, 348);
     FCanvas.SetSize(width(), height());
 
-    LoadSkin(InitSettings(), true);
+    LoadFirstSkin(InitSettings());
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -37,6 +39,20 @@ TForm4::TForm4(const TServices& services, QWidget* parent)
 }
 
 TForm4::~TForm4() = default;
+
+// One bad download must not end the game for good: a selected skin that fails
+// is shown, and the default skin is loaded and stored in its place.
+void TForm4::LoadFirstSkin(const std::string& skin)
+{
+    try {
+        LoadSkin(skin, true);
+    } catch (const Exception& error) {
+        if (skin == "default")
+            throw;
+        FServices.ShowMessage(error.Message());
+        LoadSkin("default", true);
+    }
+}
 
 void TForm4::FormPaint()
 {

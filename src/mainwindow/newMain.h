@@ -89,6 +89,7 @@ private:
     void DrawNumberLabel(TNumberLabel label) override;
     void CheckHighScore(const TGameResult& result, std::int32_t level, int colourCount) override;
 
+    void LoadFirstSkin(const std::string& skin);
     void TakeOverSkin(TSkinLoad&& load);
     bool OnField(int x, int y) const;
     void StartDrag(int x, int y);

@@ -13,7 +13,9 @@ public:
 
     // Raises "Cannot open file %s" for a missing file and "Bitmap image is not
     // valid" for one that is not a Windows bitmap.
-    static Bitmap LoadFromFile(const std::string& fileName);
+    // No side may exceed maxSide pixels, nor the file 64 MiB.
+    static constexpr int MaxSide = 4096;
+    static Bitmap LoadFromFile(const std::string& fileName, int maxSide = MaxSide);
 
     int Width() const override { return FImage.width(); }
     int Height() const override { return FImage.height(); }

@@ -95,7 +95,7 @@ void SetPlainMasks(TBmpHeader& header)
         header.Masks = {0xFF0000, 0x00FF00, 0x0000FF};
 }
 
-bool ReadHeader(const QByteArray& bytes, TBmpHeader& header)
+bool ReadHeader(const QByteArray& bytes, TBmpHeader& header, int maxSide)
 {
     if (bytes.size() < InfoHeaderAt + 16 || !bytes.startsWith("BM"))
         return false;
@@ -106,7 +106,8 @@ bool ReadHeader(const QByteArray& bytes, TBmpHeader& header)
     else if (!ReadInfoHeader(bytes, header))
         return false;
     SetPlainMasks(header);
-    return IsKnownKind(header) && header.Width > 0 && header.Height != 0
+    return IsKnownKind(header) && header.Width > 0 && header.Height != 0 && header.Width <= maxSide
+        && std::abs(qsizetype{header.Height}) <= maxSide
         && qsizetype{header.Width} * std::abs(qsizetype{header.Height}) <= MaxImageBytes / 4;
 }
 
@@ -280,10 +281,10 @@ private:
 
 }
 
-QImage DecodeBmp(const QByteArray& bytes)
+QImage DecodeBmp(const QByteArray& bytes, int maxSide)
 {
     TBmpHeader header;
-    if (!ReadHeader(bytes, header) || !PixelsPresent(bytes, header))
+    if (!ReadHeader(bytes, header, maxSide) || !PixelsPresent(bytes, header))
         return {};
     QImage image(header.Width, std::abs(header.Height), QImage::Format_RGB32);
     if (image.isNull())

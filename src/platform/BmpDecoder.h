@@ -8,4 +8,6 @@
 // a newer one. Decoded here rather than by the toolkit's reader, which loads
 // every image plugin to look at the bytes first. A null image for bytes that
 // are no valid bitmap, or whose uncompressed pixels are cut short.
-QImage DecodeBmp(const QByteArray& bytes);
+// A picture wider or higher than maxSide is refused before anything is
+// allocated: a small run-length file may claim any size.
+QImage DecodeBmp(const QByteArray& bytes, int maxSide);

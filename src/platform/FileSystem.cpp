@@ -91,6 +91,23 @@ bool FileExists(const std::string& name)
     return fs::is_regular_file(ResolveFileName(name), error);
 }
 
+bool SkinFileExists(const std::string& path, std::uintmax_t maxBytes)
+{
+    const std::size_t separator = path.find_first_of("\\/");
+    if (separator == std::string::npos)
+        return false;
+    std::error_code error;
+    const fs::path file = ResolveFileName(path);
+    if (!fs::is_regular_file(file, error) || fs::file_size(file, error) > maxBytes || error)
+        return false;
+    const fs::path real = fs::canonical(file, error);
+    const fs::path folder = fs::canonical(ResolveFileName(path.substr(0, separator)), error);
+    if (error)
+        return false;
+    const auto [inFolder, inFile] = std::mismatch(folder.begin(), folder.end(), real.begin(), real.end());
+    return inFolder == folder.end() && inFile != real.end();
+}
+
 bool DirectoryExists(const std::string& name)
 {
     std::error_code error;

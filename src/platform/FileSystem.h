@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,11 @@
 std::filesystem::path ResolveFileName(const std::string& name);
 
 bool FileExists(const std::string& name);
+// A file of a skin as the loader names it ("folder\file", the name already
+// checked): a regular file whose real path, links resolved, lies inside the
+// real path of its folder, at most maxBytes long. Anything else, a link out
+// of the folder, a pipe or a device among them, counts as missing.
+bool SkinFileExists(const std::string& path, std::uintmax_t maxBytes);
 bool DirectoryExists(const std::string& name);
 
 // A plain move within the file system; false when it failed.

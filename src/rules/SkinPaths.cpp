@@ -14,11 +14,20 @@ bool HasDrive(const std::string& name)
     return name.size() >= 2 && name[1] == ':';
 }
 
+// A hand-edited settings file may hold a NUL or another control character.
+bool HasControlCharacter(const std::string& name)
+{
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F')
+            return true;
+    return false;
+}
+
 }
 
 bool IsFolderName(const std::string& name)
 {
-    return !name.empty() && name != ".." && !HasDrive(name)
+    return !name.empty() && name != ".." && !HasDrive(name) && !HasControlCharacter(name)
         && name.find_first_of("\\/") == std::string::npos;
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 std::unique_ptr<WaveSound> ReadWaveImage(const std::string& path)
 {
-    if (path.empty() || !FileExists(path))
+    if (path.empty() || !SkinFileExists(path, MaxSoundBytes))
         return nullptr;
     const std::filesystem::path file = ResolveFileName(path);
     std::error_code error;
@@ -36,12 +36,16 @@ std::unique_ptr<WaveSound> ReadWaveImage(const std::string& path)
 
 Bitmap LoadSkinBitmap(const std::string& path, const std::string& baseFolder)
 {
-    if (IsSkinFilePath(path) && FileExists(path))
+    if (!IsSkinFilePath(path))
+        throw Exception("Cannot open file " + DiskNameText(path));
+    if (SkinFileExists(path, MaxPictureBytes))
         return Bitmap::LoadFromFile(path);
     const std::string basePath = baseFolder + "\\" + TextAfter(path, "\\");
-    if (!baseFolder.empty() && IsSkinFilePath(path) && IsSkinFilePath(basePath))
-        return Bitmap::LoadFromFile(basePath);
-    throw Exception("Cannot open file " + DiskNameText(path));
+    if (baseFolder.empty() || !IsSkinFilePath(basePath))
+        throw Exception("Cannot open file " + DiskNameText(path));
+    if (!SkinFileExists(basePath, MaxPictureBytes))
+        throw Exception("Cannot open file " + DiskNameText(basePath));
+    return Bitmap::LoadFromFile(basePath);
 }
 
 void LoadSkinButton(TSkinButton& button, const std::string& path, std::int32_t x, std::int32_t y,
@@ -67,8 +71,11 @@ void LoadSkinImage(TSkinButton& picture, const std::string& path, std::int32_t x
 
 std::string SoundPath(const std::string& skinFolder, const std::string& baseFolder, const std::string& fileName)
 {
+    // Names are checked before the disk is asked anything.
     std::string path = skinFolder + "\\" + fileName;
-    if (!FileExists(path) && !baseFolder.empty())
+    if (!IsSkinFilePath(path))
+        return {};
+    if (!SkinFileExists(path, MaxSoundBytes) && !baseFolder.empty())
         path = baseFolder + "\\" + fileName;
     return IsSkinFilePath(path) ? path : std::string();
 }

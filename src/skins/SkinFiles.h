@@ -11,7 +11,15 @@
 
 // One file of a skin, named as the loader names it ("folder\file"): from the
 // skin folder when it is there, else from the base folder; a name that would
-// leave the folders counts as missing.
+// leave the folders, or a file that is no regular file inside them or larger
+// than its kind allows, counts as missing.
+
+// How large a skin's files may be.
+inline constexpr std::uintmax_t MaxPictureBytes = std::uintmax_t{64} << 20;
+inline constexpr std::uintmax_t MaxSoundBytes = std::uintmax_t{16} << 20;
+inline constexpr std::uintmax_t MaxDescriptionBytes = std::uintmax_t{1} << 20;
+// An icon is decoded only when its header claims no more than this each way.
+inline constexpr int MaxIconSide = 256;
 
 // A picture; raises "Cannot open file %s" when it is in neither folder.
 Bitmap LoadSkinBitmap(const std::string& path, const std::string& baseFolder);

@@ -2,12 +2,13 @@
 
 #include "platform/FileSystem.h"
 #include "rules/Exception.h"
+#include "skins/SkinFiles.h"
 
 std::vector<std::string> SkinFolders()
 {
     std::vector<std::string> folders;
     for (const std::string& name : SkinFolderCandidates())
-        if (FileExists(name + "\\blokkari.ini"))
+        if (SkinFileExists(name + "\\blokkari.ini", MaxDescriptionBytes))
             folders.push_back(name);
     return folders;
 }
@@ -15,10 +16,10 @@ std::vector<std::string> SkinFolders()
 std::optional<Bitmap> SkinIcon(const std::string& folder, int width, int height)
 {
     const std::string file = folder + "\\sm_icon.bmp";
-    if (!FileExists(file))
+    if (!SkinFileExists(file, MaxPictureBytes))
         return std::nullopt;
     try {
-        const Bitmap icon = Bitmap::LoadFromFile(file);
+        const Bitmap icon = Bitmap::LoadFromFile(file, MaxIconSide);
         if (icon.Width() == width && icon.Height() == height)
             return icon;
         return Bitmap(icon.Image().scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation));

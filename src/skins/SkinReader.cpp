@@ -6,7 +6,10 @@
 #include "rules/IniFile.h"
 #include "rules/LevelActionReader.h"
 #include "rules/SkinPaths.h"
+#include "skins/SkinFiles.h"
 #include "skins/SkinSections.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -16,8 +19,10 @@ IniFile ReadDescription(const std::string& folder)
     if (!IsSkinFolderName(folder) || !DirectoryExists(folder))
         throw Exception("The skin folder \"" + DiskNameText(folder) + "\" is missing");
     const std::string path = folder + "\\blokkari.ini";
-    if (!FileExists(path))
+    if (!SkinFileExists(path, UINTMAX_MAX))
         throw Exception("The skin folder \"" + DiskNameText(folder) + "\" has no blokkari.ini");
+    if (!SkinFileExists(path, MaxDescriptionBytes))
+        throw Exception("The blokkari.ini of the skin folder \"" + DiskNameText(folder) + "\" is larger than 1 MiB");
     return IniFile(ResolveFileName(path));
 }
 

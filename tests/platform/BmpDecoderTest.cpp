@@ -1,3 +1,4 @@
+#include "platform/Bitmap.h"
 #include "platform/BmpDecoder.h"
 
 #include <QBuffer>
@@ -45,7 +46,7 @@ TEST_P(BmpDecoderTest, DecodesAsTheToolkitsReaderDoes)
 {
     for (const QSize size : {QSize(1, 1), QSize(7, 3), QSize(33, 9)}) {
         const QByteArray bytes = Written(Noise(size.width(), size.height(), GetParam()));
-        const QImage decoded = DecodeBmp(bytes);
+        const QImage decoded = DecodeBmp(bytes, Bitmap::MaxSide);
         EXPECT_EQ(decoded.format(), QImage::Format_RGB32);
         EXPECT_EQ(decoded, ToolkitDecoded(bytes)) << size.width() << " x " << size.height();
     }
@@ -60,7 +61,7 @@ TEST(BmpDecoder, EveryShippedPictureDecodesAsTheToolkitsReaderDoes)
             QFile file(picture.filePath());
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QByteArray bytes = file.readAll();
-            EXPECT_EQ(DecodeBmp(bytes), ToolkitDecoded(bytes)) << picture.filePath().toStdString();
+            EXPECT_EQ(DecodeBmp(bytes, Bitmap::MaxSide), ToolkitDecoded(bytes)) << picture.filePath().toStdString();
             ++pictures;
         }
     EXPECT_GE(pictures, 20);
@@ -72,7 +73,7 @@ TEST(BmpDecoder, APictureLargerThanTheToolkitWouldAllocateIsRefused)
     // A run-length picture of 20000 x 20000 pixels claimed by a few bytes.
     const char header[] = {char(0x20), char(0x4E), 0, 0, char(0x20), char(0x4E), 0, 0, 1, 0, 8, 0, 1, 0, 0, 0};
     bytes.replace(18, sizeof header, header, sizeof header);
-    EXPECT_TRUE(DecodeBmp(bytes).isNull());
+    EXPECT_TRUE(DecodeBmp(bytes, Bitmap::MaxSide).isNull());
 }
 
 }

@@ -141,16 +141,19 @@ TEST_F(SkinLoader, TheInitialLoadSetsTheColourCountDrawsTheFieldAndRecordsTheSki
     EXPECT_EQ(Shown(9, 19), Rgb(Backdrop));
 }
 
-TEST_F(SkinLoader, AnInitialSkinWithoutSquaresFailsNamingItsFolder)
+// One bad download must not lock the player out: the error is shown, then
+// the default skin is loaded and stored.
+TEST_F(SkinLoader, AnInitialSkinThatFailsIsShownAndTheDefaultSkinTakesItsPlace)
 {
     TSkinFolder("bare").Picture("bg.bmp", Solid(10, 10, Backdrop)).Description("[images]\n");
-    try {
-        Open("bare");
-        FAIL();
-    } catch (const Exception& error) {
-        EXPECT_NE(error.Message().find("\"bare\""), std::string::npos) << error.Message();
-        EXPECT_NE(error.Message().find("SQUARES"), std::string::npos) << error.Message();
-    }
+    PlainSkin("default", 4);
+    TForm4& window = Open("bare");
+    ASSERT_EQ(FServices.Messages.size(), 1u);
+    EXPECT_NE(FServices.Messages[0].find("\"bare\""), std::string::npos) << FServices.Messages[0];
+    EXPECT_NE(FServices.Messages[0].find("SQUARES"), std::string::npos) << FServices.Messages[0];
+    EXPECT_EQ(window.Skin().FSkinFolder, "default");
+    EXPECT_EQ(window.Skin().FColourCount, 4);
+    EXPECT_EQ(SettingsKey::Read("SelectedSkin"), "default");
 }
 
 TEST_F(SkinLoader, AStartWithoutTheSkinFolderSaysItIsMissing)

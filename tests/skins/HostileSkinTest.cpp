@@ -1,0 +1,169 @@
+#include "mainwindow/newMain.h"
+#include "platform/SettingsKey.h"
+#include "platform/WavePlayer.h"
+#include "rules/Exception.h"
+#include "skins/SkinList.h"
+#include "skins/SkinReader.h"
+#include "support/Fixtures.h"
+#include "support/SkinFolder.h"
+#include "support/TempFolder.h"
+#include "support/TestServices.h"
+
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+// Skins downloaded from strangers: links out of the folder, special files,
+// pictures that claim more than they hold, oversized files, numbers at the
+// edge of the integers.
+namespace {
+
+TSkinFolder Skin(const std::string& description = "[squares]\nSQUARES=3\n")
+{
+    TSkinFolder skin("skin");
+    skin.Picture("bg.bmp", Solid(40, 30, Qt::darkBlue))
+        .Picture("squares.bmp", SolidStrip({Qt::white, Qt::red, Qt::green, Qt::blue}, 2, 2))
+        .Description(description);
+    return skin;
+}
+
+std::string ReadError(const std::string& folder)
+{
+    try {
+        ReadSkin(folder, {true, true, 0});
+    } catch (const Exception& error) {
+        return error.Message();
+    }
+    return {};
+}
+
+// Kibibytes the process holds in memory now.
+long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+class HostileSkin : public testing::Test {
+protected:
+    HostileSkin()
+    {
+        fs::create_directory("outside");
+        WriteBitmap("outside/bg.bmp", Solid(40, 30, Qt::red));
+    }
+    ~HostileSkin() override { WavePlayer::PlayAsync(nullptr); }
+
+    TempCurrentFolder Folder;
+};
+
+TEST_F(HostileSkin, ALinkOutOfTheFolderFailsAsAMissingFile)
+{
+    Skin();
+    fs::remove("skin/bg.bmp");
+    fs::create_symlink(fs::absolute("outside/bg.bmp"), "skin/bg.bmp");
+    EXPECT_EQ(ReadError("skin"), "Cannot open file skin\\bg.bmp");
+    fs::remove("skin/blokkari.ini");
+    WriteText("outside/blokkari.ini", "[squares]\nSQUARES=3\n");
+    fs::create_symlink(fs::absolute("outside/blokkari.ini"), "skin/blokkari.ini");
+    EXPECT_EQ(ReadError("skin"), "The skin folder \"skin\" has no blokkari.ini");
+    EXPECT_TRUE(SkinFolders().empty() || SkinFolders().front() != "skin");
+}
+
+// Opening the pipe would wait for a writer for ever: only a name check that
+// never opens it lets the load end.
+TEST_F(HostileSkin, APipeOrADeviceIsNeverOpened)
+{
+    Skin("[squares]\nSQUARES=3\n[audio]\nREMOVE=remove.wav\nCYCLE=cycle.wav\n");
+    ASSERT_EQ(mkfifo("outside/pipe", 0600), 0);
+    fs::create_symlink(fs::absolute("outside/pipe"), "skin/remove.wav");
+    fs::create_symlink("/dev/zero", "skin/cycle.wav");
+    ASSERT_EQ(mkfifo("skin/Star.bmp", 0600), 0);
+    const std::optional<TSkinLoad> load = ReadSkin("skin", {true, true, 0});
+    ASSERT_TRUE(load);
+    EXPECT_EQ(load->Skin.FRemoveSound, nullptr);
+    EXPECT_EQ(load->Skin.FCycleSound, nullptr);
+    WriteText("skin/blokkari.ini", "[squares]\nSQUARES=3\n[images]\nStar=1,1\n");
+    EXPECT_EQ(ReadError("skin"), "Cannot open file skin\\Star.bmp");
+}
+
+TEST_F(HostileSkin, AFolderNamedLikeTheDescriptionFileIsNoDescription)
+{
+    fs::create_directories("skin/blokkari.ini");
+    EXPECT_EQ(ReadError("skin"), "The skin folder \"skin\" has no blokkari.ini");
+}
+
+// A run-length picture of a hundred bytes that claims 30000 x 30000 pixels.
+TEST_F(HostileSkin, APictureThatClaimsMoreThanItHoldsIsRefusedBeforeAnythingIsAllocated)
+{
+    std::string bomb("BM", 2);
+    bomb.resize(54 + 1024 + 40, '\0');
+    const auto put = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bomb[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+    };
+    put(10, 54 + 1024);
+    put(14, 40);
+    put(18, 30000);
+    put(22, 30000);
+    bomb[26] = 1;
+    bomb[28] = 8;
+    put(30, 1);
+    Skin();
+    WriteText("skin/bg.bmp", bomb);
+    const long before = ResidentKiB();
+    EXPECT_EQ(ReadError("skin"), "Bitmap image is not valid");
+    EXPECT_LT(ResidentKiB() - before, 64 * 1024) << "KiB taken by the attempt";
+}
+
+TEST_F(HostileSkin, AnOversizedDescriptionFileIsRefusedWithItsReason)
+{
+    Skin(std::string("[squares]\nSQUARES=3\n; ") + std::string(std::size_t{1} << 20, 'x') + "\n");
+    EXPECT_EQ(ReadError("skin"), "The blokkari.ini of the skin folder \"skin\" is larger than 1 MiB");
+}
+
+TEST_F(HostileSkin, MoreColoursThanACellHoldsAreRefusedNamingTheEntry)
+{
+    Skin("[squares]\nSQUARES=300\n");
+    EXPECT_EQ(ReadError("skin"), "SQUARES=300 is more colours than a field holds (at most 254)");
+}
+
+// Under UndefinedBehaviorSanitizer an overflow here ends the run.
+TEST_F(HostileSkin, AFieldAtTheEdgeOfTheIntegersPaintsAndPlays)
+{
+    Skin("[squares]\nSQUARES=3\nOFFSET=2147483000,2147483000\n[images]\nGrid=2147483000,-2147483000\n")
+        .Picture("Grid.bmp", Solid(40, 28, Qt::gray));
+    SettingsKey::Write("SelectedSkin", "skin");
+    const TTestServices services;
+    TForm4 window(services);
+    EXPECT_EQ(window.Skin().FSkinFolder, "skin");
+    window.show();
+    window.FormPaint();
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(&window, Qt::Key_Space);
+    EXPECT_EQ(window.Board().Score(), 0);
+}
+
+TEST_F(HostileSkin, ASelectedSkinWithAControlCharacterIsTheDefault)
+{
+    Skin();
+    fs::rename("skin", "de\tfault");
+    TSkinFolder("default")
+        .Picture("bg.bmp", Solid(30, 20, Qt::darkGreen))
+        .Picture("squares.bmp", SolidStrip({Qt::white, Qt::red, Qt::green, Qt::blue}, 2, 2))
+        .Description("[squares]\nSQUARES=3\n");
+    SettingsKey::Write("SelectedSkin", "de\tfault");
+    const TTestServices services;
+    const TForm4 window(services);
+    EXPECT_EQ(window.Skin().FSkinFolder, "default");
+    EXPECT_TRUE(services.Messages.empty());
+}
+
+}
