@@ -49,6 +49,9 @@ int main(int argc, char** argv)
         Application::Run();
     } catch (const Exception& error) {
         Application::ShowException(SystemServices(), error);
+    } catch (const std::exception& error) {
+        // Not the program's own, but still shown rather than aborting.
+        SystemServices().ShowMessage(error.what());
     }
     return 0;
 }

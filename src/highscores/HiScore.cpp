@@ -8,6 +8,7 @@
 #include "platform/DisplayScale.h"
 #include "platform/Services.h"
 #include "platform/SettingsKey.h"
+#include "platform/TableLock.h"
 #include "platform/UrlLink.h"
 #include "rules/Data.h"
 #include "rules/Exception.h"
@@ -169,11 +170,13 @@ void TForm3::SaveClick()
 }
 
 // The file is read again, so the entry goes into the tables as they stand;
-// after a failure the tables shown are again those of the file.
+// another game saving the same tables waits meanwhile, so that neither entry
+// is lost. After a failure the tables shown are again those of the file.
 bool TForm3::SaveEntry()
 {
-    ReadTables(FPendingColourCount);
     try {
+        const TTableLock lock(FPendingColourCount);
+        ReadTables(FPendingColourCount);
         SaveResult(FTables, FPendingResult, FPendingLevel, FPendingColourCount, ToAnsi(HiName->text()),
                    ToAnsi(HiEmail->text()), FServices.Now());
     } catch (const Exception& error) {

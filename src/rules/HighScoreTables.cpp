@@ -38,6 +38,7 @@ void ReadTables(THighScoreTables& tables, int colourCount)
 void WriteTables(const THighScoreTables& tables, int colourCount)
 {
     const std::filesystem::path target = TableFileName(colourCount);
+    // Games save under the table's lock, one at a time, so one name serves them all.
     const std::filesystem::path temporary = TableFileName(colourCount) + ".tmp";
     errno = 0;
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
