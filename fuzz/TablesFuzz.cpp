@@ -3,10 +3,9 @@
 #include "rules/HighScoreTables.h"
 
 #include <filesystem>
-#include <span>
 
-// Any bytes as a table file: read, a score ranked into each table, written back
-// at exactly the record's size.
+// Any bytes as a table file: read, a result ranked into its tables and saved;
+// the file is left as it was or written at exactly the record's size.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     EnterFuzzFolder();
@@ -14,13 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     THighScoreTables tables{};
     ReadTables(tables, 5);
     const int score = size > 0 ? data[0] * 100 : 1;
-    for (const std::span<THighScoreEntry> table : {std::span<THighScoreEntry>(tables.Total),
-                                                    std::span<THighScoreEntry>(tables.Level1),
-                                                    std::span<THighScoreEntry>(tables.Level2),
-                                                    std::span<THighScoreEntry>(tables.Level3)}) {
-        ReadTables(tables, 5);
-        InsertEntry(tables, table, score, 2, 5, "Fuzz", "fuzz@example.net", {2026, 12, 22, 8, 0, 0});
-    }
+    SaveResult(tables, {score, score, score / 2, score / 3}, 3, 5, "Fuzz", "fuzz@example.net", {2026, 12, 22, 8, 0, 0});
     if (std::filesystem::exists("hi5.bkx") && std::filesystem::file_size("hi5.bkx") != sizeof(THighScoreTables)
         && std::filesystem::file_size("hi5.bkx") != size)
         __builtin_trap();

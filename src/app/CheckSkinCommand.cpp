@@ -31,6 +31,6 @@ int CheckSkinCommand(const std::string& folder, int argc, char** argv)
         ++(problem.Error ? errors : warnings);
     }
     std::printf("%s: %d error%s, %d warning%s\n", skin.string().c_str(), errors, errors == 1 ? "" : "s", warnings,
-                warnings == 1 ? "" : "s");
+        warnings == 1 ? "" : "s");
     return errors > 0 ? 1 : 0;
 }

@@ -82,10 +82,10 @@ void TForm4::DrawNumberLabel(const QLabel* label)
     const TRect place = PlacedRect(label->x(), label->y(), label->width(), label->height());
     FCanvas.CopyRect(place, *FSkin.FBackground, place);
     const std::string caption = ToAnsi(label->text());
+    const std::int64_t digitWidth = FSkin.FDigitImages->Width();
     for (std::size_t i = 0; i < caption.size(); ++i)
         FCanvas.DrawImage(*FSkin.FDigitImages, caption[i] - '0',
-                          AddCoordinates(place.Left, std::int64_t{FSkin.FDigitImages->Width()} * static_cast<std::int64_t>(i)),
-                          place.Top);
+                          AddCoordinates(place.Left, digitWidth * static_cast<std::int64_t>(i)), place.Top);
     FCanvas.Flush();
 }
 

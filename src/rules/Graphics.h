@@ -13,7 +13,8 @@ inline constexpr TColor clWhite = 0xFFFFFF;
 // wrap instead of overflowing, wherever skin numbers meet.
 constexpr std::int32_t AddCoordinates(std::int64_t a, std::int64_t b)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b)));
+    const std::uint64_t sum = static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
 }
 
 struct TRect {

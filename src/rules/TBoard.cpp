@@ -31,8 +31,11 @@ void TBoard::ClickAt(ICanvas& canvas, int x, int y)
     if (FImages == nullptr || FImages->Width() <= 0 || FImages->Height() <= 0)
         return;
     // Wide sums: the field may lie anywhere a skin puts it.
-    const auto column = static_cast<int>(std::clamp<std::int64_t>((std::int64_t{x} - FOriginX) / FImages->Width(), 0, FieldColumns));
-    const auto row = static_cast<int>(std::clamp<std::int64_t>((std::int64_t{y} - FOriginY) / FImages->Height(), 0, FieldRows));
+    const auto cellOf = [](std::int64_t offset, int size, int last) {
+        return static_cast<int>(std::clamp<std::int64_t>(offset / size, 0, last));
+    };
+    const int column = cellOf(std::int64_t{x} - FOriginX, FImages->Width(), FieldColumns);
+    const int row = cellOf(std::int64_t{y} - FOriginY, FImages->Height(), FieldRows);
     if (FCell(column, row) == 0 || !FCell.HasSameNeighbour(column, row))
         return;
     const int removed = RemoveGroup(column, row);

@@ -18,9 +18,9 @@
 
 namespace {
 
-const char* const ButtonKeys[] = {"ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME"};
-const char* const ButtonFiles[] = {"about.bmp", "minimize.bmp", "close.bmp", "hiscore.bmp", "newgame.bmp"};
-const char* const KnownImageKeys[] = {"INVISIBLE", "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME", "GRID"};
+const char* const ButtonKeys[] = { "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME" };
+const char* const ButtonFiles[] = { "about.bmp", "minimize.bmp", "close.bmp", "hiscore.bmp", "newgame.bmp" };
+const char* const KnownImageKeys[] = { "INVISIBLE", "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME", "GRID" };
 constexpr int QuitSoundLimitMs = 1000;
 
 // The number of single-letter edits between two texts.
@@ -34,7 +34,7 @@ std::size_t EditDistance(const std::string& a, const std::string& b)
         row[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            row[j] = std::min({ row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1) });
             diagonal = above;
         }
     }
@@ -44,7 +44,7 @@ std::size_t EditDistance(const std::string& a, const std::string& b)
 std::vector<char> FileBytes(const std::string& path)
 {
     std::ifstream in(ResolveFileName(path), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return { std::istreambuf_iterator<char>(in), {} };
 }
 
 std::uint32_t LittleEndian(const std::vector<char>& bytes, std::size_t at, int size)
@@ -63,13 +63,14 @@ int WaveMilliseconds(const std::vector<char>& bytes)
         return -1;
     std::uint32_t byteRate = 0;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
-        const std::string id(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4);
+        const std::string id(
+            bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4);
         const std::uint32_t size = LittleEndian(bytes, at + 4, 4);
         if (id == "fmt " && at + 20 <= bytes.size() && LittleEndian(bytes, at + 8, 2) == 1)
             byteRate = LittleEndian(bytes, at + 16, 4);
         if (id == "data" && byteRate > 0)
-            return static_cast<int>(std::uint64_t{size} * 1000 / byteRate);
-        at += 8 + std::uint64_t{size} + size % 2;
+            return static_cast<int>(std::uint64_t{ size } * 1000 / byteRate);
+        at += 8 + std::uint64_t{ size } + size % 2;
     }
     return -1;
 }
@@ -77,7 +78,8 @@ int WaveMilliseconds(const std::vector<char>& bytes)
 class TSkinChecker {
 public:
     explicit TSkinChecker(const std::string& folder)
-        : FFolder(folder), FDescription(IniFile(ResolveFileName(folder + "\\blokkari.ini")))
+        : FFolder(folder)
+        , FDescription(IniFile(ResolveFileName(folder + "\\blokkari.ini")))
     {
     }
 
@@ -87,10 +89,10 @@ public:
             Error("blokkari.ini", "the folder has no description file");
             return FProblems;
         }
-        const auto load = ReadSkin(FFolder, {true, true, 0},
-                                   [this](const std::string& section, const std::string& entry, const std::string& message) {
-                                       EntryError(section, entry, message);
-                                   });
+        const auto load = ReadSkin(FFolder, { true, true, 0 },
+            [this](const std::string& section, const std::string& entry, const std::string& message) {
+                EntryError(section, entry, message);
+            });
         CheckSquaresOrder();
         CheckImageKeys();
         if (load) {
@@ -108,10 +110,10 @@ public:
 
 private:
     void Add(bool error, const std::string& file, const std::string& section, const std::string& key,
-             const std::string& message)
+        const std::string& message)
     {
         const int line = key.empty() ? 0 : FDescription.LineOf(section, key);
-        FProblems.push_back({error, file, line, section, key, message});
+        FProblems.push_back({ error, file, line, section, key, message });
     }
     void Error(const std::string& file, const std::string& message) { Add(true, file, "", "", message); }
     void Warning(const std::string& file, const std::string& message) { Add(false, file, "", "", message); }
@@ -133,8 +135,8 @@ private:
     void CheckSquaresOrder()
     {
         const std::vector<std::string> entries = FDescription.ReadSectionValues("squares");
-        const auto squares = std::find_if(entries.begin(), entries.end(),
-                                          [](const std::string& entry) { return HasKey(entry, "SQUARES"); });
+        const auto squares = std::find_if(
+            entries.begin(), entries.end(), [](const std::string& entry) { return HasKey(entry, "SQUARES"); });
         for (auto entry = squares; entry != entries.end(); ++entry)
             if (HasKey(*entry, "INVISIBLE") || HasKey(*entry, "BASE"))
                 EntryWarning("squares", EntryKey(*entry), "comes after SQUARES, so it does not act on the bricks");
@@ -144,15 +146,16 @@ private:
     {
         int pictures = 0;
         for (const std::string& entry : FDescription.ReadSectionValues("images")) {
-            if (FindKey(entry, {"INVISIBLE", "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME"}) >= 0)
+            if (FindKey(entry, { "INVISIBLE", "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME" }) >= 0)
                 continue;
             if (++pictures == 31)
-                EntryWarning("images", EntryKey(entry), "more than 30 pictures: this one and the ones after it are not shown");
+                EntryWarning(
+                    "images", EntryKey(entry), "more than 30 pictures: this one and the ones after it are not shown");
             const std::string key = UpperCase(EntryKey(entry));
             for (const char* known : KnownImageKeys)
                 if (!HasKey(entry, "GRID") && EditDistance(key, known) <= 2)
                     EntryWarning("images", EntryKey(entry),
-                                 std::string("is read as a decorative picture; did you mean ") + known + "?");
+                        std::string("is read as a decorative picture; did you mean ") + known + "?");
         }
     }
 
@@ -163,8 +166,9 @@ private:
         const Bitmap bricks = LoadSkinBitmap(Path("squares.bmp"), load.Skin.FBaseSkinFolder);
         const int pieces = load.Skin.FColourCount + 1;
         if (pieces > 0 && bricks.Width() % pieces != 0)
-            Warning("squares.bmp", "its width " + std::to_string(bricks.Width()) + " is not a multiple of SQUARES + 1 ("
-                                       + std::to_string(pieces) + ")");
+            Warning("squares.bmp",
+                "its width " + std::to_string(bricks.Width()) + " is not a multiple of SQUARES + 1 ("
+                    + std::to_string(pieces) + ")");
     }
 
     void CheckField(const TSkinLoad& load)
@@ -176,15 +180,17 @@ private:
         const int height = 14 * skin.FBrickImages->Height() + 2 * load.Offset.Y;
         const std::string file = skin.FGridImage->Name;
         if (skin.FGridBitmap->Width() != width || skin.FGridBitmap->Height() != height)
-            Warning(file, "the field picture is " + std::to_string(skin.FGridBitmap->Width()) + " x "
-                              + std::to_string(skin.FGridBitmap->Height()) + ", the field with its OFFSET "
-                              + std::to_string(width) + " x " + std::to_string(height));
+            Warning(file,
+                "the field picture is " + std::to_string(skin.FGridBitmap->Width()) + " x "
+                    + std::to_string(skin.FGridBitmap->Height()) + ", the field with its OFFSET "
+                    + std::to_string(width) + " x " + std::to_string(height));
         const QImage& picture = skin.FGridBitmap->Image();
         const QRgb seeThrough = ToQColor(skin.FGridImage->Transparent).rgb();
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
                 if (picture.pixel(x, y) == seeThrough)
-                    return Warning(file, "the field picture holds the see-through colour, which shows through the field");
+                    return Warning(
+                        file, "the field picture holds the see-through colour, which shows through the field");
     }
 
     void CheckLevelActions(const TSkinState& skin)
@@ -193,9 +199,8 @@ private:
             if (action.Kind == lkNone)
                 continue;
             const std::string name = CommaText(action.Argument).Count() > 0 ? CommaText(action.Argument).Item(0) : "";
-            const bool present = std::any_of(skin.FExtraImages.begin(), skin.FExtraImages.end(), [&](const auto& picture) {
-                return picture && picture->Name == name + ".bmp";
-            });
+            const bool present = std::any_of(skin.FExtraImages.begin(), skin.FExtraImages.end(),
+                [&](const auto& picture) { return picture && picture->Name == name + ".bmp"; });
             if (!present)
                 LevelActionWarning(action, "names the picture \"" + name + "\", which the skin does not have");
         }
@@ -220,7 +225,7 @@ private:
     void CheckButtons()
     {
         for (const std::string& entry : FDescription.ReadSectionValues("images")) {
-            const int button = FindKey(entry, {"ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME"});
+            const int button = FindKey(entry, { "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME" });
             if (button < 0 || !FileExists(Path(ButtonFiles[button])))
                 continue;
             const Bitmap picture = Bitmap::LoadFromFile(Path(ButtonFiles[button]));
@@ -241,19 +246,20 @@ private:
             if (length < 0)
                 EntryWarning("audio", EntryKey(entry), "not a PCM wave file: the game plays nothing");
             else if (HasKey(entry, "QUITGAME") && length > QuitSoundLimitMs)
-                EntryWarning("audio", EntryKey(entry), "plays " + std::to_string(length)
-                                                           + " ms: the game waits for the quit sound before it closes");
+                EntryWarning("audio", EntryKey(entry),
+                    "plays " + std::to_string(length) + " ms: the game waits for the quit sound before it closes");
         }
     }
 
     void CheckNotesAndIcon()
     {
-        for (const char* note : {"nxtlevel.bmp", "gameover.bmp"})
+        for (const char* note : { "nxtlevel.bmp", "gameover.bmp" })
             if (FileExists(Path(note))) {
                 const Bitmap picture = Bitmap::LoadFromFile(Path(note));
                 if (picture.Width() > 640 || picture.Height() > 480)
-                    Warning(note, "a note of " + std::to_string(picture.Width()) + " x " + std::to_string(picture.Height())
-                                      + " covers much of the screen; about 300 x 120 is usual");
+                    Warning(note,
+                        "a note of " + std::to_string(picture.Width()) + " x " + std::to_string(picture.Height())
+                            + " covers much of the screen; about 300 x 120 is usual");
             }
         if (FileExists(Path("sm_icon.bmp"))) {
             const Bitmap icon = Bitmap::LoadFromFile(Path("sm_icon.bmp"));
@@ -273,10 +279,11 @@ private:
     std::set<std::string> UsedFiles() const
     {
         std::set<std::string> used;
-        for (const char* file : {"blokkari.ini", "bg.bmp", "squares.bmp", "numbers.bmp", "nxtlevel.bmp", "gameover.bmp", "sm_icon.bmp"})
+        for (const char* file :
+            { "blokkari.ini", "bg.bmp", "squares.bmp", "numbers.bmp", "nxtlevel.bmp", "gameover.bmp", "sm_icon.bmp" })
             used.insert(UpperCase(file));
         for (const std::string& entry : FDescription.ReadSectionValues("images")) {
-            const int button = FindKey(entry, {"INVISIBLE", "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME"});
+            const int button = FindKey(entry, { "INVISIBLE", "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME" });
             if (button > 0)
                 used.insert(UpperCase(ButtonFiles[button - 1]));
             else if (button < 0)

@@ -213,7 +213,8 @@ bool ReadSquares(TSkinLoad& load, const TEntries& entries, const std::function<b
 void ReadImages(TSkinLoad& load, const TEntries& entries)
 {
     Attempt(load, "images", "", [&] {
-        load.Skin.FBackground = std::make_unique<Bitmap>(LoadSkinBitmap(SkinPath(load, "bg.bmp"), load.Skin.FBaseSkinFolder));
+        const auto picture = SkinPath(load, "bg.bmp");
+        load.Skin.FBackground = std::make_unique<Bitmap>(LoadSkinBitmap(picture, load.Skin.FBaseSkinFolder));
     });
     load.Skin.FBoardLeft = load.Offset.X;
     load.Skin.FBoardTop = load.Offset.Y;

@@ -32,7 +32,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& root)
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const auto size = entry.is_regular_file() ? std::to_string(entry.file_size()) : std::string("folder");
-        entries[entry.path().string()] = size + "@" + std::to_string(entry.last_write_time().time_since_epoch().count());
+        const auto changed = entry.last_write_time().time_since_epoch().count();
+        entries[entry.path().string()] = size + "@" + std::to_string(changed);
     }
     return entries;
 }
