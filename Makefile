@@ -3,7 +3,7 @@
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
-PACKAGES = cmake make g++ pkg-config qt6-base-dev qt6-wayland libsdl2-dev libgtest-dev libgmock-dev \
+PACKAGES = cmake make g++ pkg-config qt6-base-dev qt6-wayland libsdl2-dev libfontconfig-dev libgtest-dev libgmock-dev \
            libbenchmark-dev desktop-file-utils shared-mime-info fonts-dejavu-core \
            libx11-dev libxdamage-dev xvfb weston \
            dpkg-dev fakeroot lintian appstream man-db gzip \

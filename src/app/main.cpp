@@ -6,6 +6,7 @@
 #include "platform/DisplayScale.h"
 #include "platform/RasterDrawing.h"
 #include "platform/Services.h"
+#include "platform/StartupWarmUp.h"
 #include "rules/Exception.h"
 
 #include <QApplication>
@@ -41,7 +42,9 @@ int main(int argc, char** argv)
     EnterGameFolders(folders);
     UseWholeScaleFactors();
     KeepToRasterDrawing();
+    TStartupWarmUp warmUp;
     QApplication application(argc, argv);
+    warmUp.WaitForFonts();
     try {
         Application::SetTitle("Blokkari");
         Application::SubstituteFormFont();

@@ -200,6 +200,11 @@ void PlayFileAsync(const std::string& fileName)
         device.Play(Converted(wave, device.Spec()), nullptr);
 }
 
+void OpenDevice()
+{
+    AudioDevice::Get();
+}
+
 bool IsPlaying()
 {
     return AudioDevice::Get().IsPlaying();

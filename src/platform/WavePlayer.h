@@ -31,6 +31,8 @@ private:
 // one playing. The sound device is opened at the first need, once; without one
 // everything plays silently and nothing fails.
 namespace WavePlayer {
+// Opens the sound device now rather than at the first need; from any thread.
+void OpenDevice();
 // Starts the sound and returns; none (nullptr) only stops the one playing.
 void PlayAsync(const WaveSound* sound);
 // Plays the sound and returns when it has ended.
