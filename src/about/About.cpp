@@ -61,7 +61,9 @@ TForm2::TForm2(const TServices& services, QWidget* parent)
     ProUrlLabel3 = FUi->ProUrlLabel3;
     SkinList = FUi->SkinList;
     EmptyImage = FUi->EmptyImage;
+    ShowSharpPicture(EmptyImage, QStringLiteral(":/pictures/about-empty-icon.png"));
     SpeedButton1 = FUi->SpeedButton1;
+    SpeedButton1->setIcon(ResourceIcon(QStringLiteral(":/pictures/about-close.png")));
 
     for (UrlLink* link : {ProUrlLabel1, ProUrlLabel2, ProUrlLabel3})
         link->SetServices(services);

@@ -27,7 +27,7 @@ TForm3::TForm3(const TServices& services, const std::vector<std::string>& argume
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // A small icon: the 256 x 256 one costs a millisecond and a quarter of a megabyte at start-up.
-    setWindowIcon(QIcon(QStringLiteral(":/icons/blokkari-32.png")));
+    setWindowIcon(ResourceIcon(QStringLiteral(":/icons/blokkari-32.png")));
     // The form's font is 11 pixels high, which a form resource cannot say.
     QFont formFont = font();
     formFont.setPixelSize(11);
@@ -57,15 +57,18 @@ void TForm3::BindComponents()
     HiName = FUi->HiName;
     HiEmail = FUi->HiEmail;
     SpeedButton5 = FUi->SpeedButton5;
+    SpeedButton5->setIcon(ResourceIcon(QStringLiteral(":/pictures/hiscore-save.png")));
     Panel3 = FUi->Panel3;
     Edit1 = FUi->Edit1;
     SpeedButton4 = FUi->SpeedButton4;
     SpeedButton3 = FUi->SpeedButton3;
     SpeedButton2 = FUi->SpeedButton2;
+    SpeedButton2->setIcon(ResourceIcon(QStringLiteral(":/pictures/hiscore-sync.png")));
     ViewHighscore = FUi->ViewHighscore;
     ShowSharpPicture(ViewHighscore, QStringLiteral(":/pictures/hiscore-internet.png"));
     Label5 = FUi->Label5;
     SpeedButton1 = FUi->SpeedButton1;
+    SpeedButton1->setIcon(ResourceIcon(QStringLiteral(":/pictures/hiscore-close.png")));
     ViewHighscore->SetServices(FServices);
 }
 

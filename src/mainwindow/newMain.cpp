@@ -28,7 +28,6 @@ TForm4::TForm4(const TServices& services, QWidget* parent)
     if (!QApplication::applicationDisplayName().isEmpty())
         setWindowTitle(QApplication::applicationDisplayName());
     setFixedSize(536, 348);
-    FCanvas.SetSize(width(), height());
 
     LoadFirstSkin(InitSettings());
     if (const QScreen* screen = QApplication::primaryScreen())

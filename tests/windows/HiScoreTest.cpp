@@ -169,9 +169,10 @@ TEST_F(HiScoreTest, TheWindowComesFromItsFormResource)
                               "You must be connected to Internet to upload highscores!"}));
 }
 
+// The 32 pixel icon and its 2x form, never the 256 pixel one.
 TEST_F(HiScoreTest, TheWindowsIconIsTheSmallProgramIcon)
 {
-    EXPECT_EQ(Form().windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
+    EXPECT_EQ(Form().windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32), QSize(64, 64)}));
 }
 
 struct TIdentityCase {
