@@ -3,17 +3,18 @@
 #include "rules/Exception.h"
 #include "rules/Upload.h"
 
+#include "platform/TcpConnection.h"
+
 #include <QByteArray>
 #include <QEventLoop>
-#include <QTcpSocket>
 #include <QTimer>
 #include <optional>
 
 namespace {
 
 struct TAddress {
-    QString Host;
-    quint16 Port = 80;
+    std::string Host;
+    std::uint16_t Port = 80;
     QByteArray Authority;
     QByteArray Target;
 };
@@ -36,15 +37,14 @@ std::optional<TAddress> ParseUrl(const std::string& url)
     for (const char c : target)
         if (!IsTargetByte(c))
             return std::nullopt;
-    TAddress address{QString::fromStdString(authority), 80, QByteArray::fromStdString(authority),
-                     QByteArray::fromStdString(target)};
+    TAddress address{authority, 80, QByteArray::fromStdString(authority), QByteArray::fromStdString(target)};
     const std::size_t colon = authority.rfind(':');
     if (colon != std::string::npos && authority.find(']', colon) == std::string::npos) {
-        address.Host = QString::fromStdString(authority.substr(0, colon));
-        address.Port = static_cast<quint16>(std::stoi(authority.substr(colon + 1)));
+        address.Host = authority.substr(0, colon);
+        address.Port = static_cast<std::uint16_t>(std::stoi(authority.substr(colon + 1)));
     }
-    if (address.Host.startsWith(u'['))
-        address.Host = address.Host.mid(1, address.Host.size() - 2);
+    if (address.Host.starts_with('['))
+        address.Host = address.Host.substr(1, address.Host.size() - 2);
     return address;
 }
 
@@ -81,12 +81,10 @@ constexpr qsizetype MaxHeadBytes = 64 * 1024;
 class TExchange : public QObject {
 public:
     TExchange(const TAddress& address, std::chrono::milliseconds timeLimit)
-        : FAddress(address), FTimeLimit(timeLimit)
+        : FAddress(address), FTimeLimit(timeLimit),
+          FConnection({[this] { SendRequest(); }, [this](const QByteArray& data) { Receive(data); },
+                       [this] { Closed(); }, [this](const std::string& reason) { Finish(reason); }})
     {
-        connect(&FSocket, &QTcpSocket::connected, this, &TExchange::SendRequest);
-        connect(&FSocket, &QTcpSocket::readyRead, this, &TExchange::Receive);
-        connect(&FSocket, &QTcpSocket::disconnected, this, &TExchange::Closed);
-        connect(&FSocket, &QTcpSocket::errorOccurred, this, &TExchange::SocketFailed);
         connect(&FTimer, &QTimer::timeout, this, [this] {
             Finish("No answer from " + FAddress.Authority.toStdString() + " within "
                    + QString::number(FTimeLimit.count() / 1000.0).toStdString() + " seconds");
@@ -98,10 +96,9 @@ public:
     std::optional<std::string> Run()
     {
         FTimer.start(FTimeLimit);
-        FSocket.connectToHost(FAddress.Host, FAddress.Port);
+        FConnection.ConnectToHost(FAddress.Host, FAddress.Port);
         if (!FDone)
             FLoop.exec();
-        FSocket.abort();
         // A loop left before the answer was in: the program is closing.
         return FDone ? FFailure : std::optional<std::string>("The request was cancelled");
     }
@@ -109,13 +106,12 @@ public:
 private:
     void SendRequest()
     {
-        FSocket.write("GET " + FAddress.Target + " HTTP/1.1\r\nHost: " + FAddress.Authority
+        FConnection.Write("GET " + FAddress.Target + " HTTP/1.1\r\nHost: " + FAddress.Authority
                       + "\r\nPragma: no-cache\r\nConnection: close\r\n\r\n");
     }
 
-    void Receive()
+    void Receive(const QByteArray& data)
     {
-        const QByteArray data = FSocket.readAll();
         if (FHead) {
             FBodyBytes += data.size();
         } else {
@@ -143,14 +139,6 @@ private:
             Finish("The server closed the connection without an answer");
     }
 
-    void SocketFailed(QAbstractSocket::SocketError error)
-    {
-        // A server that closes after its answer ends the exchange normally.
-        if (error == QAbstractSocket::RemoteHostClosedError)
-            return Closed();
-        Finish(FSocket.errorString().toStdString());
-    }
-
     void Answered()
     {
         if (FHead->Status >= 400)
@@ -172,7 +160,7 @@ private:
 
     TAddress FAddress;
     std::chrono::milliseconds FTimeLimit;
-    QTcpSocket FSocket;
+    TcpConnection FConnection;
     QTimer FTimer;
     QEventLoop FLoop;
     QByteArray FHeadBytes;
