@@ -1,6 +1,7 @@
 #include "rules/CheckValue.h"
 #include "rules/Exception.h"
 #include "rules/HighScoreTables.h"
+#include "support/Entries.h"
 #include "support/TempFolder.h"
 
 #include <cstring>
@@ -169,17 +170,8 @@ TEST(CheckValueTest, EveryCoveredFieldCounts)
 
 TEST(CheckValueTest, TakenFromARowWithItsStoredNameLength)
 {
-    THighScoreEntry entry{};
-    std::strcpy(entry.Name, "Bo Ek");
+    THighScoreEntry entry = SampleEntry("Bo Ek");
     std::memset(entry.Name + 6, 'x', 20);
-    entry.Score = 1234;
-    entry.Level = 2;
-    entry.Year = 1999;
-    entry.Month = 5;
-    entry.Day = 31;
-    entry.Hour = 14;
-    entry.Minute = 5;
-    entry.Second = 9;
     EXPECT_EQ(CheckValue(CheckFieldsOf(entry, 5)), -112916517);
 }
 

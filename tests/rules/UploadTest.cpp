@@ -1,7 +1,7 @@
 #include "rules/CheckValue.h"
 #include "rules/Upload.h"
+#include "support/Entries.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -30,17 +30,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, Encoding,
 
 THighScoreEntry Entry(const char* name, const char* email)
 {
-    THighScoreEntry entry{};
-    std::strcpy(entry.Name, name);
-    std::strcpy(entry.Email, email);
-    entry.Score = 1234;
-    entry.Level = 2;
-    entry.Year = 1999;
-    entry.Month = 5;
-    entry.Day = 31;
-    entry.Hour = 14;
-    entry.Minute = 5;
-    entry.Second = 9;
+    THighScoreEntry entry = SampleEntry(name, email);
     entry.CheckValue = CheckValue(CheckFieldsOf(entry, 5));
     return entry;
 }
