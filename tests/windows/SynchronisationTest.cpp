@@ -5,6 +5,7 @@
 #include "platform/UrlLink.h"
 #include "rules/HighScoreTables.h"
 #include "rules/Upload.h"
+#include "support/Entries.h"
 #include "support/Fixtures.h"
 #include "support/HttpPeer.h"
 #include "support/SkinFolder.h"
@@ -21,7 +22,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -45,16 +45,7 @@ void WriteExampleTable(int colourCount)
 {
     THighScoreTables tables{};
     THighScoreEntry& row = tables.Total[0];
-    std::strcpy(row.Name, "Bo Ek");
-    std::strcpy(row.Email, "none");
-    row.Score = 1234;
-    row.Level = 2;
-    row.Year = 1999;
-    row.Month = 5;
-    row.Day = 31;
-    row.Hour = 14;
-    row.Minute = 5;
-    row.Second = 9;
+    row = SampleEntry("Bo Ek", "none");
     row.CheckValue = -112916517;
     WriteTables(tables, colourCount);
 }
