@@ -1,9 +1,8 @@
 #include "platform/HttpClient.h"
 
+#include "platform/TcpConnection.h"
 #include "rules/Exception.h"
 #include "rules/Upload.h"
-
-#include "platform/TcpConnection.h"
 
 #include <QByteArray>
 #include <QEventLoop>
@@ -107,7 +106,7 @@ private:
     void SendRequest()
     {
         FConnection.Write("GET " + FAddress.Target + " HTTP/1.1\r\nHost: " + FAddress.Authority
-                      + "\r\nPragma: no-cache\r\nConnection: close\r\n\r\n");
+                          + "\r\nPragma: no-cache\r\nConnection: close\r\n\r\n");
     }
 
     void Receive(const QByteArray& data)

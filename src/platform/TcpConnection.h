@@ -26,6 +26,12 @@ public:
         std::function<void(const std::string& reason)> Failed;
     };
 
+    // A socket address as the system takes it.
+    struct TAddress {
+        int Family = 0;
+        std::vector<char> Bytes;
+    };
+
     explicit TcpConnection(THandlers handlers);
     ~TcpConnection() override;
     TcpConnection(const TcpConnection&) = delete;
@@ -33,12 +39,6 @@ public:
 
     void ConnectToHost(const std::string& host, std::uint16_t port);
     void Write(const QByteArray& bytes);
-
-    // A socket address as the system takes it.
-    struct TAddress {
-        int Family = 0;
-        std::vector<char> Bytes;
-    };
 
 private:
     void LookedUp(bool found, const std::vector<TAddress>& addresses);
