@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -173,12 +174,20 @@ QRgb PixelAt(const QByteArray& bytes, qsizetype row, int x, const TBmpHeader& he
     return qRgb(Channel(pixel, header.Masks[0]), Channel(pixel, header.Masks[1]), Channel(pixel, header.Masks[2]));
 }
 
-// Most skin pictures are of 24 bits: their rows are copied straight.
+// Most skin pictures are of 24 bits: their rows are copied straight. Blue,
+// green and red read as one little-endian word are the pixel already, once
+// the fourth byte is made opaque; the row's last pixel is read byte by byte,
+// as its fourth byte may lie past the file.
 void DecodeRgbRow(const QByteArray& bytes, qsizetype row, QRgb* line, int width)
 {
     const auto* pixel = reinterpret_cast<const std::uint8_t*>(bytes.constData() + row);
-    for (int x = 0; x < width; ++x, pixel += 3)
-        line[x] = qRgb(pixel[2], pixel[1], pixel[0]);
+    for (int x = 0; x + 1 < width; ++x, pixel += 3) {
+        std::uint32_t word;
+        std::memcpy(&word, pixel, sizeof word);
+        line[x] = word | 0xFF000000u;
+    }
+    if (width > 0)
+        line[width - 1] = qRgb(pixel[2], pixel[1], pixel[0]);
 }
 
 void DecodePlainPixels(const QByteArray& bytes, const TBmpHeader& header, const std::vector<QRgb>& palette,
