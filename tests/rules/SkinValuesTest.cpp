@@ -150,7 +150,10 @@ TEST(IsFolderName, OneNameInTheProgramsFolder)
     EXPECT_TRUE(IsFolderName("default"));
     EXPECT_TRUE(IsFolderName("my skin"));
     EXPECT_TRUE(IsFolderName("."));
-    for (const char* name : {"", "..", "a/b", "a\\b", "/abs", "C:x"})
+    // A stored name with a control character, a NUL among them, names no folder.
+    for (const std::string& name : {std::string(), std::string(".."), std::string("a/b"), std::string("a\\b"),
+                                    std::string("/abs"), std::string("C:x"), std::string("de\0fault", 8),
+                                    std::string("de\tfault"), std::string("de\nfault")})
         EXPECT_FALSE(IsFolderName(name)) << name;
 }
 
