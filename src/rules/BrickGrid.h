@@ -47,6 +47,9 @@ public:
             || (row < LastRow && (*this)(column, row + 1) == colour);
     }
 
+    // A press takes off the brick's group only when the brick has a partner.
+    bool IsGroup(int column, int row) const { return (*this)(column, row) != 0 && HasSameNeighbour(column, row); }
+
     // Depth-first removal of the group holding the cell; returns its size.
     int RemoveGroup(int column, int row)
     {
@@ -103,9 +106,6 @@ public:
             }
     }
 
-    // Points of a removed group of that many bricks.
-    static constexpr std::int32_t GroupPoints(int bricks) { return (bricks - 1) * (bricks - 1); }
-
 private:
     static constexpr int Index(int column, int row) { return column * Rows + row; }
 
@@ -125,6 +125,27 @@ private:
     }
 
     std::array<std::uint8_t, Columns * Rows> FCells{};
+};
+
+// Points of a removed group of that many bricks.
+constexpr std::int32_t GroupPoints(int bricks)
+{
+    return (bricks - 1) * (bricks - 1);
+}
+
+// What the presses of a board earned: the bricks taken off the field, the
+// points of the last press, and the points of them all.
+struct TPressScore {
+    std::int32_t Removed = 0;
+    std::int32_t Last = 0;
+    std::int32_t Total = 0;
+
+    void Add(int bricks)
+    {
+        Removed += bricks;
+        Last = GroupPoints(bricks);
+        Total += Last;
+    }
 };
 
 // One frame of the falls and closings, so that each step reaches the screen.

@@ -6,7 +6,8 @@ void TBoard::Clear()
 {
     FCell.Empty();
     InvalidateAll();
-    FScore = FLastScore = FRemoved = FColourCount = FColumns = 0;
+    FPresses = {};
+    FColourCount = FColumns = 0;
 }
 
 void TBoard::Fill(int colourCount)
@@ -14,19 +15,19 @@ void TBoard::Fill(int colourCount)
     FCell.Deal(colourCount);
     InvalidateAll();
     FColumns = FieldColumns;
-    FRemoved = 0;
+    FPresses.Removed = 0;
     FColourCount = colourCount;
 }
 
 void TBoard::ResetScore()
 {
-    FScore = 0;
-    FLastScore = 0;
+    FPresses.Total = 0;
+    FPresses.Last = 0;
 }
 
 void TBoard::ClickAt(ICanvas& canvas, int x, int y)
 {
-    FLastScore = 0;
+    FPresses.Last = 0;
     // Without brick pictures there is no cell size, so no cell to hit.
     if (FImages == nullptr || FImages->Width() <= 0 || FImages->Height() <= 0)
         return;
@@ -36,12 +37,9 @@ void TBoard::ClickAt(ICanvas& canvas, int x, int y)
     };
     const int column = cellOf(std::int64_t{x} - FOriginX, FImages->Width(), FieldColumns);
     const int row = cellOf(std::int64_t{y} - FOriginY, FImages->Height(), FieldRows);
-    if (FCell(column, row) == 0 || !FCell.HasSameNeighbour(column, row))
+    if (!FCell.IsGroup(column, row))
         return;
-    const int removed = RemoveGroup(column, row);
-    FRemoved += removed;
-    FLastScore = TGrid::GroupPoints(removed);
-    FScore += FLastScore;
+    FPresses.Add(RemoveGroup(column, row));
     Fall(canvas);
     CloseColumns(canvas);
     Draw(canvas);

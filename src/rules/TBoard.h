@@ -30,9 +30,9 @@ public:
     bool HasMoves() const;
     void CycleColours();
 
-    std::int32_t Score() const { return FScore; }
-    std::int32_t LastScore() const { return FLastScore; }
-    std::int32_t Removed() const { return FRemoved; }
+    std::int32_t Score() const { return FPresses.Total; }
+    std::int32_t LastScore() const { return FPresses.Last; }
+    std::int32_t Removed() const { return FPresses.Removed; }
 
     // Drawing.
     void SetGraphics(const IBitmap* fieldBitmap, const IImageList* images, int left, int top,
@@ -79,9 +79,7 @@ private:
     std::int32_t FBitmapX = 0;
     std::int32_t FBitmapY = 0;
 
-    std::int32_t FScore = 0;
-    std::int32_t FLastScore = 0;
-    std::int32_t FRemoved = 0;
+    TPressScore FPresses;
     std::int32_t FColourCount = 0;
     std::int32_t FColumns = 0;
     TGrid FShown;

@@ -12,18 +12,18 @@ void TMiniBoard::Fill(int colourCount)
 {
     FCell.Deal(colourCount);
     InvalidateAll();
-    FRemoved = 0;
+    FPresses.Removed = 0;
 }
 
 void TMiniBoard::ResetScore()
 {
-    FScore = 0;
-    FLastScore = 0;
+    FPresses.Total = 0;
+    FPresses.Last = 0;
 }
 
 void TMiniBoard::ClickAt(IPaintBox& paintBox, int x, int y)
 {
-    FLastScore = 0;
+    FPresses.Last = 0;
     const int s = CellSize(paintBox.Width());
     if (s == 0)
         return;
@@ -34,12 +34,9 @@ void TMiniBoard::ClickAt(IPaintBox& paintBox, int x, int y)
     // Unlike the main board, a click outside the field does nothing.
     if (column < 0 || column >= FieldSize || row < 0 || row >= FieldSize)
         return;
-    if (FCell(column, row) == 0 || !FCell.HasSameNeighbour(column, row))
+    if (!FCell.IsGroup(column, row))
         return;
-    const int removed = RemoveGroup(column, row);
-    FRemoved += removed;
-    FLastScore = TGrid::GroupPoints(removed);
-    FScore += FLastScore;
+    FPresses.Add(RemoveGroup(column, row));
     Fall(paintBox);
     Slide(paintBox);
     Draw(paintBox);

@@ -38,9 +38,9 @@ public:
     void InvalidateAll();
     void RememberShown();
 
-    std::int32_t Score() const { return FScore; }
-    std::int32_t LastScore() const { return FLastScore; }
-    std::int32_t Removed() const { return FRemoved; }
+    std::int32_t Score() const { return FPresses.Total; }
+    std::int32_t LastScore() const { return FPresses.Last; }
+    std::int32_t Removed() const { return FPresses.Removed; }
 
     // The field as the rules see it, for the window and for tests.
     std::uint8_t Cell(int column, int row) const { return FCell(column, row); }
@@ -55,9 +55,7 @@ public:
 private:
     bool SlideOnce();
 
-    std::int32_t FLastScore = 0;
-    std::int32_t FScore = 0;
-    std::int32_t FRemoved = 0;
+    TPressScore FPresses;
     TGrid FCell;
     TGrid FShown;
 };
