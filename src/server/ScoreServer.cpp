@@ -208,96 +208,125 @@ void TScoreServer::Read(TConnection* connection)
         socket->readAll();
         return;
     }
-    const qint64 available = socket->bytesAvailable();
-    const QByteArray bytes = socket->peek(available);
+    const QByteArray bytes = socket->peek(socket->bytesAvailable());
     for (qsizetype i = std::min<qint64>(connection->Leftover, bytes.size()); i < bytes.size(); ++i) {
-        const char c = bytes[i];
         switch (connection->State) {
-        case TConnection::stLine: {
-            if (connection->Buffer.isEmpty()) {
-                if (c == '\r' || c == '\n')
-                    continue;
-                connection->Current = {};
-                connection->Current.Started = TClock::now();
-            }
-            if (c != '\n') {
-                connection->Buffer += c;
-                if (connection->Buffer.size() > MaxRequestLine) {
-                    // For the log: the method and the path, without the fields.
-                    const QByteArray& line = connection->Buffer;
-                    const qsizetype space = line.indexOf(' ');
-                    connection->Current.Method = line.left(std::min<qsizetype>(space < 0 ? 16 : space, 16));
-                    if (space > 0) {
-                        const qsizetype mark = line.indexOf('?', space);
-                        connection->Current.Target = line.mid(space + 1, std::min<qsizetype>(mark < 0 ? 64 : mark - space - 1, 64)) + "?...";
-                    }
-                    return Refuse(connection, 414, "Request line too long");
-                }
-                continue;
-            }
-            QByteArray line = connection->Buffer;
-            connection->Buffer.clear();
-            if (line.endsWith('\r'))
-                line.chop(1);
-            const QList<QByteArray> parts = line.split(' ');
-            TConnection::TRequestHead& head = connection->Current;
-            if (parts.size() == 3) {
-                head.Method = parts[0];
-                head.Target = parts[1];
-                head.Version = parts[2];
-            }
-            const bool tokenMethod = !head.Method.isEmpty()
-                && std::all_of(head.Method.begin(), head.Method.end(), IsTokenByte);
-            if (parts.size() != 3 || !tokenMethod || !head.Target.startsWith('/')
-                || !std::all_of(head.Target.begin(), head.Target.end(), IsTargetByte)
-                || (head.Version != "HTTP/1.1" && head.Version != "HTTP/1.0"))
-                return Refuse(connection, 400, "Bad request line");
-            if (!IsParsedMethod(head.Method))
-                return Refuse(connection, 405, "Method not allowed");
-            connection->State = TConnection::stHeaders;
+        case TConnection::stLine:
+            if (!ReadLineByte(connection, bytes[i]))
+                return;
             break;
-        }
-        case TConnection::stHeaders: {
-            connection->Buffer += c;
-            if (connection->Buffer.size() > MaxHeaderBytes)
-                return Refuse(connection, 431, "Request headers too large");
-            if (c != '\n')
-                continue;
-            const QByteArray& block = connection->Buffer;
-            if (!(block == "\n" || block == "\r\n" || block.endsWith("\n\n") || block.endsWith("\n\r\n")))
-                continue;
-            connection->Current.Chunked =
-                HeaderValue(block, "transfer-encoding").value_or(QByteArray()).toLower().contains("chunked");
-            connection->BodyLeft = HeaderValue(block, "content-length").value_or("0").toLongLong();
-            connection->Buffer.clear();
-            if (connection->Current.Chunked) {
-                // Its end is the parser's to find; the connection closes after the answer.
-                connection->Complete.push_back(connection->Current);
-                connection->State = TConnection::stIgnoring;
-            } else if (connection->BodyLeft > 0) {
-                connection->State = TConnection::stBody;
-            } else {
-                connection->Complete.push_back(connection->Current);
-                connection->State = TConnection::stLine;
-            }
+        case TConnection::stHeaders:
+            if (!ReadHeaderByte(connection, bytes[i]))
+                return;
             break;
-        }
-        case TConnection::stBody: {
-            const qint64 skipped = std::min<qint64>(connection->BodyLeft, bytes.size() - i);
-            connection->BodyLeft -= skipped;
-            i += skipped - 1;
-            if (connection->BodyLeft == 0) {
-                connection->Complete.push_back(connection->Current);
-                connection->State = TConnection::stLine;
-            }
+        case TConnection::stBody:
+            i += SkipBody(connection, bytes.size() - i) - 1;
             break;
-        }
         case TConnection::stIgnoring:
         case TConnection::stClosing:
-            i = bytes.size();
-            break;
+            return;
         }
     }
+}
+
+namespace {
+
+// For the log of a refused line: the method and the path, without the fields.
+void NoteLongLine(TConnection::TRequestHead& head, const QByteArray& line)
+{
+    const qsizetype space = line.indexOf(' ');
+    head.Method = line.left(std::min<qsizetype>(space < 0 ? 16 : space, 16));
+    if (space > 0) {
+        const qsizetype mark = line.indexOf('?', space);
+        head.Target = line.mid(space + 1, std::min<qsizetype>(mark < 0 ? 64 : mark - space - 1, 64)) + "?...";
+    }
+}
+
+}
+
+bool TScoreServer::ReadLineByte(TConnection* connection, char c)
+{
+    if (connection->Buffer.isEmpty()) {
+        if (c == '\r' || c == '\n')
+            return true;
+        connection->Current = {};
+        connection->Current.Started = TClock::now();
+    }
+    if (c == '\n')
+        return TakeRequestLine(connection);
+    connection->Buffer += c;
+    if (connection->Buffer.size() <= MaxRequestLine)
+        return true;
+    NoteLongLine(connection->Current, connection->Buffer);
+    Refuse(connection, 414, "Request line too long");
+    return false;
+}
+
+bool TScoreServer::TakeRequestLine(TConnection* connection)
+{
+    QByteArray line = connection->Buffer;
+    connection->Buffer.clear();
+    if (line.endsWith('\r'))
+        line.chop(1);
+    const QList<QByteArray> parts = line.split(' ');
+    TConnection::TRequestHead& head = connection->Current;
+    if (parts.size() == 3) {
+        head.Method = parts[0];
+        head.Target = parts[1];
+        head.Version = parts[2];
+    }
+    const bool tokenMethod = !head.Method.isEmpty()
+        && std::all_of(head.Method.begin(), head.Method.end(), IsTokenByte);
+    if (parts.size() != 3 || !tokenMethod || !head.Target.startsWith('/')
+        || !std::all_of(head.Target.begin(), head.Target.end(), IsTargetByte)
+        || (head.Version != "HTTP/1.1" && head.Version != "HTTP/1.0")) {
+        Refuse(connection, 400, "Bad request line");
+        return false;
+    }
+    if (!IsParsedMethod(head.Method)) {
+        Refuse(connection, 405, "Method not allowed");
+        return false;
+    }
+    connection->State = TConnection::stHeaders;
+    return true;
+}
+
+bool TScoreServer::ReadHeaderByte(TConnection* connection, char c)
+{
+    connection->Buffer += c;
+    if (connection->Buffer.size() > MaxHeaderBytes) {
+        Refuse(connection, 431, "Request headers too large");
+        return false;
+    }
+    const QByteArray& block = connection->Buffer;
+    if (c != '\n' || !(block == "\n" || block == "\r\n" || block.endsWith("\n\n") || block.endsWith("\n\r\n")))
+        return true;
+    connection->Current.Chunked =
+        HeaderValue(block, "transfer-encoding").value_or(QByteArray()).toLower().contains("chunked");
+    connection->BodyLeft = HeaderValue(block, "content-length").value_or("0").toLongLong();
+    connection->Buffer.clear();
+    if (connection->Current.Chunked) {
+        // Its end is the parser's to find; the connection closes after the answer.
+        connection->Complete.push_back(connection->Current);
+        connection->State = TConnection::stIgnoring;
+    } else if (connection->BodyLeft > 0) {
+        connection->State = TConnection::stBody;
+    } else {
+        connection->Complete.push_back(connection->Current);
+        connection->State = TConnection::stLine;
+    }
+    return true;
+}
+
+qint64 TScoreServer::SkipBody(TConnection* connection, qint64 available)
+{
+    const qint64 skipped = std::min<qint64>(connection->BodyLeft, available);
+    connection->BodyLeft -= skipped;
+    if (connection->BodyLeft == 0) {
+        connection->Complete.push_back(connection->Current);
+        connection->State = TConnection::stLine;
+    }
+    return skipped;
 }
 
 void TScoreServer::Refuse(TConnection* connection, int status, const QByteArray& reason)

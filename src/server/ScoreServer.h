@@ -78,6 +78,12 @@ private:
     void Adopt(QTcpSocket* socket);
     void AdoptAfterParser();
     void Read(TConnection* connection);
+    // Each takes one byte of its part of a request; false once the connection is refused.
+    bool ReadLineByte(TConnection* connection, char c);
+    bool TakeRequestLine(TConnection* connection);
+    bool ReadHeaderByte(TConnection* connection, char c);
+    // The bytes of the body among those available, skipped; how many.
+    qint64 SkipBody(TConnection* connection, qint64 available);
     void Forget(QTcpSocket* socket);
     void Refuse(TConnection* connection, int status, const QByteArray& reason);
     TResponse Answer(const TConnection& connection, const QHttpServerRequest& request);
