@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <memory>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -24,6 +25,67 @@ void Say(const QString& text)
 {
     std::fputs(text.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
+}
+
+// SIGTERM and SIGINT reach the event loop through a pipe: the first ends the
+// server gently, a second at once.
+bool CatchStopSignals()
+{
+    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+
+// The server listening as the options say, or nothing after saying why not.
+std::unique_ptr<TScoreServer> StartServer(const TServerOptions& options, const TDatabaseAddress& database)
+{
+    TServerSettings settings;
+    settings.Database = database;
+    settings.UploadsPerMinute = options.UploadsPerMinute;
+    settings.BehindProxy = options.BehindProxy;
+    try {
+        auto server = std::make_unique<TScoreServer>(settings);
+        const quint16 port = server->Listen(options.Address, options.Port);
+        const QString host = options.Address.protocol() == QAbstractSocket::IPv6Protocol
+            ? QStringLiteral("[%1]").arg(options.Address.toString())
+            : options.Address.toString();
+        Say(QStringLiteral("blokkari-server: serving http://%1:%2/ with the database %3\n")
+                .arg(host)
+                .arg(port)
+                .arg(database.Shown()));
+        return server;
+    } catch (const std::exception& failure) {
+        Say(QStringLiteral("blokkari-server: %1\n").arg(QString::fromStdString(failure.what())));
+        return nullptr;
+    }
+}
+
+void StopOnSignals(QSocketNotifier& stopSignals, TScoreServer& server)
+{
+    QObject::connect(&stopSignals, &QSocketNotifier::activated, [&server, received = 0]() mutable {
+        char bytes[16];
+        while (::read(SignalPipe[0], bytes, sizeof bytes) > 0)
+            ++received;
+        if (!server.Stopping()) {
+            Say(QStringLiteral("blokkari-server: stopping; answering the requests under way\n"));
+            server.Stop();
+        } else if (received > 1) {
+            Say(QStringLiteral("blokkari-server: stopping now\n"));
+            server.Stop(std::chrono::milliseconds(0));
+            QCoreApplication::exit(1);
+        }
+    });
+    QObject::connect(&server, &TScoreServer::Finished, [] {
+        Say(QStringLiteral("blokkari-server: stopped; the database is closed\n"));
+        QCoreApplication::quit();
+    });
 }
 
 }
@@ -46,60 +108,14 @@ int main(int argc, char** argv)
         Say(QStringLiteral("blokkari-server: %1\n").arg(error));
         return 2;
     }
-
-    // SIGTERM and SIGINT reach the event loop through a pipe: the first ends
-    // the server gently, a second at once.
-    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (!CatchStopSignals()) {
         Say(QStringLiteral("blokkari-server: cannot make the signal pipe\n"));
         return 1;
     }
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-
-    TServerSettings settings;
-    settings.Database = *database;
-    settings.UploadsPerMinute = options->UploadsPerMinute;
-    settings.BehindProxy = options->BehindProxy;
-    std::unique_ptr<TScoreServer> server;
-    quint16 port = 0;
-    try {
-        server = std::make_unique<TScoreServer>(settings);
-        port = server->Listen(options->Address, options->Port);
-    } catch (const std::exception& failure) {
-        Say(QStringLiteral("blokkari-server: %1\n").arg(QString::fromStdString(failure.what())));
+    const std::unique_ptr<TScoreServer> server = StartServer(*options, *database);
+    if (!server)
         return 1;
-    }
-    const QString host = options->Address.protocol() == QAbstractSocket::IPv6Protocol
-        ? QStringLiteral("[%1]").arg(options->Address.toString())
-        : options->Address.toString();
-    Say(QStringLiteral("blokkari-server: serving http://%1:%2/ with the database %3\n")
-            .arg(host)
-            .arg(port)
-            .arg(database->Shown()));
-
-    QSocketNotifier signalNotifier(SignalPipe[0], QSocketNotifier::Read);
-    int received = 0;
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, [&] {
-        char bytes[16];
-        while (::read(SignalPipe[0], bytes, sizeof bytes) > 0)
-            ++received;
-        if (!server->Stopping()) {
-            Say(QStringLiteral("blokkari-server: stopping; answering the requests under way\n"));
-            server->Stop();
-        } else if (received > 1) {
-            Say(QStringLiteral("blokkari-server: stopping now\n"));
-            server->Stop(std::chrono::milliseconds(0));
-            QCoreApplication::exit(1);
-        }
-    });
-    QObject::connect(server.get(), &TScoreServer::Finished, [] {
-        Say(QStringLiteral("blokkari-server: stopped; the database is closed\n"));
-        QCoreApplication::quit();
-    });
+    QSocketNotifier stopSignals(SignalPipe[0], QSocketNotifier::Read);
+    StopOnSignals(stopSignals, *server);
     return application.exec();
 }
