@@ -115,6 +115,61 @@ std::optional<int> ColourCountField(std::string_view field)
     return decoded ? PlainDecimal(*decoded) : std::nullopt;
 }
 
+namespace {
+
+// The fields after the colour count, unescaped: organisation, year, month, day,
+// hour, minute, second, score, level, name, e-mail, check value.
+std::optional<std::vector<std::string>> DecodedTexts(const std::vector<std::string_view>& fields)
+{
+    std::vector<std::string> texts;
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+        std::optional<std::string> decoded = DecodeField(fields[i]);
+        if (!decoded)
+            return std::nullopt;
+        texts.push_back(std::move(*decoded));
+    }
+    return texts;
+}
+
+// The row's numbers from the year to the level, each a plain decimal.
+std::optional<TNumbers> RowNumbers(const std::vector<std::string>& texts)
+{
+    int numbers[8];
+    for (int i = 0; i < 8; ++i) {
+        const std::optional<int> number = PlainDecimal(texts[1 + i]);
+        if (!number)
+            return std::nullopt;
+        numbers[i] = *number;
+    }
+    return TNumbers{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5], numbers[6], numbers[7]};
+}
+
+// Why a row whose fields all read is refused, if it is.
+std::optional<TRefusal> RowRefusal(const TNumbers& n, const std::vector<std::string>& texts, int colourCount,
+                                   int checkValue, int maxYear)
+{
+    const std::string& name = texts[9];
+    if (name.size() > MaxNameBytes)
+        return TRefusal{"Name too long"};
+    if (texts[10].size() > MaxEmailBytes)
+        return TRefusal{"E-mail address too long"};
+    if (texts[0].size() > MaxOrganisationBytes)
+        return TRefusal{"Organisation too long"};
+    if (!IsRealTime(n, maxYear))
+        return TRefusal{"Bad date"};
+    if (n.Score < 0)
+        return TRefusal{"Bad score"};
+    if (n.Level < 1)
+        return TRefusal{"Bad level"};
+    const bool fits = CheckValueFits(n, name.size(), colourCount, checkValue)
+        || (name == MissingName && CheckValueFits(n, 0, colourCount, checkValue));
+    if (!fits)
+        return TRefusal{"Bad check value"};
+    return std::nullopt;
+}
+
+}
+
 TUploadReading ReadUpload(const std::vector<std::string_view>& fields, int maxYear)
 {
     if (fields.size() != UploadFields)
@@ -124,62 +179,18 @@ TUploadReading ReadUpload(const std::vector<std::string_view>& fields, int maxYe
         return Malformed;
     if (*colourCount < MinColourCount || *colourCount > MaxColourCount)
         return TRefusal{"Unknown colour count"};
-
-    std::vector<std::string> texts;
-    for (std::size_t i = 1; i < fields.size(); ++i) {
-        std::optional<std::string> decoded = DecodeField(fields[i]);
-        if (!decoded)
-            return Malformed;
-        texts.push_back(std::move(*decoded));
-    }
-    // texts: organisation, year, month, day, hour, minute, second, score, level, name, e-mail, check value
-    int numbers[8];
-    for (int i = 0; i < 8; ++i) {
-        const std::optional<int> number = PlainDecimal(texts[1 + i]);
-        if (!number)
-            return Malformed;
-        numbers[i] = *number;
-    }
-    const std::optional<int> checkValue = PlainDecimal(texts[11]);
-    if (!checkValue)
+    const std::optional<std::vector<std::string>> texts = DecodedTexts(fields);
+    const std::optional<TNumbers> n = texts ? RowNumbers(*texts) : std::nullopt;
+    const std::optional<int> checkValue = texts ? PlainDecimal((*texts)[11]) : std::nullopt;
+    if (!n || !checkValue)
         return Malformed;
-    const TNumbers n{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5], numbers[6], numbers[7]};
-    if (n.Year == 0 && n.Score == 0)
+    if (n->Year == 0 && n->Score == 0)
         return TEmptyRow{};
-
-    const std::string& organisation = texts[0];
-    const std::string& name = texts[9];
-    const std::string& email = texts[10];
-    if (name.size() > MaxNameBytes)
-        return TRefusal{"Name too long"};
-    if (email.size() > MaxEmailBytes)
-        return TRefusal{"E-mail address too long"};
-    if (organisation.size() > MaxOrganisationBytes)
-        return TRefusal{"Organisation too long"};
-    if (!IsRealTime(n, maxYear))
-        return TRefusal{"Bad date"};
-    if (n.Score < 0)
-        return TRefusal{"Bad score"};
-    if (n.Level < 1)
-        return TRefusal{"Bad level"};
-    const bool fits = CheckValueFits(n, name.size(), *colourCount, *checkValue)
-        || (name == MissingName && CheckValueFits(n, 0, *colourCount, *checkValue));
-    if (!fits)
-        return TRefusal{"Bad check value"};
-
-    return TScoreRow{*colourCount,
-                     FromWindows1252(organisation),
-                     FromWindows1252(name),
-                     FromWindows1252(email),
-                     n.Score,
-                     n.Level,
-                     n.Year,
-                     n.Month,
-                     n.Day,
-                     n.Hour,
-                     n.Minute,
-                     n.Second,
-                     *checkValue};
+    if (const std::optional<TRefusal> refusal = RowRefusal(*n, *texts, *colourCount, *checkValue, maxYear))
+        return *refusal;
+    return TScoreRow{*colourCount, FromWindows1252((*texts)[0]), FromWindows1252((*texts)[9]),
+                     FromWindows1252((*texts)[10]), n->Score, n->Level, n->Year, n->Month, n->Day, n->Hour,
+                     n->Minute, n->Second, *checkValue};
 }
 
 std::string TargetForLog(std::string_view target)
