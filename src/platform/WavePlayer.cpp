@@ -24,7 +24,7 @@ public:
     }
 
     bool IsOpen() const { return FDevice != 0; }
-    const SDL_AudioSpec& Spec() const { return FSpec; }
+    const SDL_AudioSpec& Format() const { return FFormat; }
 
     // Clearing the queue also frees SDL's store of played packets, so that a
     // sound played from its file is gone at the next sound at the latest.
@@ -45,7 +45,7 @@ public:
     bool IsPlaying() const { return IsOpen() && SDL_GetQueuedAudioSize(FDevice) > 0; }
 
     // The samples the device has taken from the queue and not yet played.
-    int BufferMilliseconds() const { return FSpec.samples * 1000 / std::max(FSpec.freq, 1) + 1; }
+    int BufferMilliseconds() const { return FFormat.samples * 1000 / std::max(FFormat.freq, 1) + 1; }
 
 private:
     AudioDevice()
@@ -60,7 +60,7 @@ private:
         wanted.format = AUDIO_S16SYS;
         wanted.channels = 1;
         wanted.samples = BufferSamples;
-        FDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &FSpec, 0);
+        FDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &FFormat, 0);
         if (FDevice != 0)
             SDL_PauseAudioDevice(FDevice, 0);
     }
@@ -73,7 +73,7 @@ private:
     }
 
     SDL_AudioDeviceID FDevice = 0;
-    SDL_AudioSpec FSpec{};
+    SDL_AudioSpec FFormat{};
     const void* FOwner = nullptr;
 };
 
@@ -84,14 +84,14 @@ struct TWave {
     TWave& operator=(const TWave&) = delete;
     ~TWave() { SDL_FreeWAV(Buffer); }
 
-    bool Load(SDL_RWops* source) { return SDL_LoadWAV_RW(source, 1, &Spec, &Buffer, &Length) != nullptr && Length > 0; }
+    bool Load(SDL_RWops* source) { return SDL_LoadWAV_RW(source, 1, &Format, &Buffer, &Length) != nullptr && Length > 0; }
     bool InFormatOf(const SDL_AudioSpec& device) const
     {
-        return Spec.freq == device.freq && Spec.format == device.format && Spec.channels == device.channels;
+        return Format.freq == device.freq && Format.format == device.format && Format.channels == device.channels;
     }
     std::span<const std::uint8_t> Samples() const { return {Buffer, Length}; }
 
-    SDL_AudioSpec Spec{};
+    SDL_AudioSpec Format{};
     Uint8* Buffer = nullptr;
     Uint32 Length = 0;
 };
@@ -120,7 +120,7 @@ std::span<const std::uint8_t> DataChunk(const std::vector<char>& image)
 std::vector<std::uint8_t> Converted(const TWave& wave, const SDL_AudioSpec& device)
 {
     SDL_AudioCVT conversion;
-    if (SDL_BuildAudioCVT(&conversion, wave.Spec.format, wave.Spec.channels, wave.Spec.freq, device.format,
+    if (SDL_BuildAudioCVT(&conversion, wave.Format.format, wave.Format.channels, wave.Format.freq, device.format,
                           device.channels, device.freq) < 0)
         return {};
     std::vector<std::uint8_t> samples(std::size_t{wave.Length} * static_cast<std::size_t>(conversion.len_mult));
@@ -152,12 +152,12 @@ WaveSound::WaveSound(std::vector<char> image) : FImage(std::move(image))
         || !wave.Load(SDL_RWFromConstMem(FImage.data(), static_cast<int>(FImage.size()))))
         return;
     const std::span<const std::uint8_t> chunk = DataChunk(FImage);
-    if (wave.InFormatOf(device.Spec()) && chunk.size() >= wave.Length
+    if (wave.InFormatOf(device.Format()) && chunk.size() >= wave.Length
         && std::memcmp(chunk.data(), wave.Buffer, wave.Length) == 0) {
         FSamples = chunk.first(wave.Length);
         return;
     }
-    FConverted = Converted(wave, device.Spec());
+    FConverted = Converted(wave, device.Format());
     FSamples = FConverted;
     if (!FConverted.empty())
         FImage = {};
@@ -194,10 +194,10 @@ void PlayFileAsync(const std::string& fileName)
     if (!device.IsOpen() || !FileExists(fileName)
         || !wave.Load(SDL_RWFromFile(ResolveFileName(fileName).c_str(), "rb")))
         return;
-    if (wave.InFormatOf(device.Spec()))
+    if (wave.InFormatOf(device.Format()))
         device.Play(wave.Samples(), nullptr);
     else
-        device.Play(Converted(wave, device.Spec()), nullptr);
+        device.Play(Converted(wave, device.Format()), nullptr);
 }
 
 void OpenDevice()
