@@ -1,5 +1,6 @@
 #include "Art.h"
 #include "SkinSounds.h"
+#include "WaveFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,45 +78,12 @@ std::vector<std::int16_t> Synthesise(const std::vector<Note>& tune)
     return samples;
 }
 
-void PutLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void PutTag(std::vector<std::uint8_t>& bytes, const char* tag)
-{
-    bytes.insert(bytes.end(), tag, tag + 4);
-}
-
-std::vector<std::uint8_t> WaveFile(const std::vector<std::int16_t>& samples)
-{
-    const auto dataSize = static_cast<std::uint32_t>(samples.size() * 2);
-    std::vector<std::uint8_t> bytes;
-    PutTag(bytes, "RIFF");
-    PutLittleEndian(bytes, 36 + dataSize, 4);
-    PutTag(bytes, "WAVE");
-    PutTag(bytes, "fmt ");
-    PutLittleEndian(bytes, 16, 4);
-    PutLittleEndian(bytes, 1, 2);
-    PutLittleEndian(bytes, 1, 2);
-    PutLittleEndian(bytes, SampleRate, 4);
-    PutLittleEndian(bytes, SampleRate * 2, 4);
-    PutLittleEndian(bytes, 2, 2);
-    PutLittleEndian(bytes, 16, 2);
-    PutTag(bytes, "data");
-    PutLittleEndian(bytes, dataSize, 4);
-    for (std::int16_t sample : samples)
-        PutLittleEndian(bytes, static_cast<std::uint16_t>(sample), 2);
-    return bytes;
-}
-
 void RenderDefaultSounds(const std::filesystem::path& root)
 {
     const std::filesystem::path folder = root / "skins" / "default";
     std::filesystem::create_directories(folder);
     for (const SkinSound& sound : DefaultSounds()) {
-        const std::vector<std::uint8_t> bytes = WaveFile(Synthesise(sound.Tune));
+        const std::vector<std::uint8_t> bytes = WaveFile(Synthesise(sound.Tune), SampleRate);
         std::ofstream file(folder / sound.FileName, std::ios::binary);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!file) {
