@@ -3,6 +3,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/socket.h>
@@ -25,14 +27,38 @@ struct TRecord {
     }
 
     bool Ended() const { return Events.ends_with("closed") || Events.ends_with("failed"); }
+
+    // Writes, then connects, and waits for the connection's end.
+    bool Exchange(const std::string& host, std::uint16_t port, const QByteArray& written)
+    {
+        TcpConnection connection(Handlers());
+        connection.Write(written);
+        connection.ConnectToHost(host, port);
+        return QTest::qWaitFor([&] { return Ended(); }, 10000);
+    }
+};
+
+// A loopback server that answers each client's first bytes as told.
+struct TPeer {
+    explicit TPeer(const std::function<void(QTcpSocket*)>& answer)
+    {
+        Listening = Server.listen(QHostAddress::LocalHost);
+        QObject::connect(&Server, &QTcpServer::newConnection, [this, answer] {
+            QTcpSocket* client = Server.nextPendingConnection();
+            QObject::connect(client, &QTcpSocket::readyRead, [client, answer] { answer(client); });
+        });
+    }
+
+    std::uint16_t Port() const { return Server.serverPort(); }
+
+    QTcpServer Server;
+    bool Listening = false;
 };
 
 TEST(TcpConnection, AHostThatIsNotFoundFailsWithoutConnecting)
 {
     TRecord record;
-    TcpConnection connection(record.Handlers());
-    connection.ConnectToHost("a..b", 80);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return record.Ended(); }, 10000));
+    ASSERT_TRUE(record.Exchange("a..b", 80, ""));
     EXPECT_EQ(record.Events, "failed");
     EXPECT_EQ(record.Failure, "Host not found");
 }
@@ -40,20 +66,13 @@ TEST(TcpConnection, AHostThatIsNotFoundFailsWithoutConnecting)
 // What is written before the connection stands goes out once it does.
 TEST(TcpConnection, ReachesANamedHostSendsWhatWasWrittenAndReceivesTheAnswer)
 {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        QTcpSocket* peer = server.nextPendingConnection();
-        QObject::connect(peer, &QTcpSocket::readyRead, [peer] {
-            peer->write("echo " + peer->readAll());
-            peer->disconnectFromHost();
-        });
+    const TPeer peer([](QTcpSocket* client) {
+        client->write("echo " + client->readAll());
+        client->disconnectFromHost();
     });
+    ASSERT_TRUE(peer.Listening);
     TRecord record;
-    TcpConnection connection(record.Handlers());
-    connection.Write("ping");
-    connection.ConnectToHost("localhost", server.serverPort());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return record.Ended(); }, 10000));
+    ASSERT_TRUE(record.Exchange("localhost", peer.Port(), "ping"));
     EXPECT_EQ(record.Events, "connected closed");
     EXPECT_EQ(record.Received, "echo ping");
 }
@@ -61,22 +80,15 @@ TEST(TcpConnection, ReachesANamedHostSendsWhatWasWrittenAndReceivesTheAnswer)
 // A reset is the peer's end of the connection, as a close is.
 TEST(TcpConnection, APeerThatResetsTheConnectionClosesIt)
 {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        QTcpSocket* peer = server.nextPendingConnection();
-        QObject::connect(peer, &QTcpSocket::readyRead, [peer] {
-            const linger resetAtClose{1, 0};
-            setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &resetAtClose,
-                       sizeof resetAtClose);
-            peer->abort();
-        });
+    const TPeer peer([](QTcpSocket* client) {
+        const linger resetAtClose{1, 0};
+        setsockopt(static_cast<int>(client->socketDescriptor()), SOL_SOCKET, SO_LINGER, &resetAtClose,
+                   sizeof resetAtClose);
+        client->abort();
     });
+    ASSERT_TRUE(peer.Listening);
     TRecord record;
-    TcpConnection connection(record.Handlers());
-    connection.Write("x");
-    connection.ConnectToHost("127.0.0.1", server.serverPort());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return record.Ended(); }, 10000));
+    ASSERT_TRUE(record.Exchange("127.0.0.1", peer.Port(), "x"));
     EXPECT_EQ(record.Events, "connected closed");
 }
 
