@@ -230,16 +230,19 @@ public:
     }
 
 private:
+    // Pixels past the row's end are dropped: the column stops at the width,
+    // however long a stream of runs without an end of line goes on.
     void Put(int index)
     {
-        if (FColumn < FImage.width())
-            reinterpret_cast<QRgb*>(FImage.scanLine(FImage.height() - 1 - FRow))[FColumn] = FPalette[index];
+        if (FColumn >= FImage.width())
+            return;
+        reinterpret_cast<QRgb*>(FImage.scanLine(FImage.height() - 1 - FRow))[FColumn] = FPalette[index];
         ++FColumn;
     }
 
     void Repeat(int count, int value)
     {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < std::min(count, FImage.width() - FColumn); ++i)
             Put(FFourBits ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
     }
 
@@ -256,7 +259,7 @@ private:
         case 2:
             if (FAt + 1 >= FBytes.size())
                 return false;
-            FColumn += Byte(FBytes, FAt);
+            FColumn = std::min(FColumn + Byte(FBytes, FAt), FImage.width());
             FRow += Byte(FBytes, FAt + 1);
             FAt += 2;
             return true;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QRandomGenerator>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +66,41 @@ TEST(BmpDecoder, EveryShippedPictureDecodesAsTheToolkitsReaderDoes)
             ++pictures;
         }
     EXPECT_GE(pictures, 20);
+}
+
+void PutLittleEndian(QByteArray& bytes, std::uint32_t value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes.append(static_cast<char>(value >> (8 * i)));
+}
+
+// A run-length 8-bit picture of one pixel, black and red in its palette.
+QByteArray OnePixelRunLength8(const QByteArray& runs)
+{
+    const std::uint32_t pixelsAt = 14 + 40 + 2 * 4;
+    QByteArray bytes("BM");
+    for (const std::uint32_t field : {pixelsAt + static_cast<std::uint32_t>(runs.size()), 0u, pixelsAt})
+        PutLittleEndian(bytes, field, 4);
+    for (const std::uint32_t field : {40u, 1u, 1u})
+        PutLittleEndian(bytes, field, 4);
+    PutLittleEndian(bytes, 1, 2);
+    PutLittleEndian(bytes, 8, 2);
+    for (const std::uint32_t field : {1u, static_cast<std::uint32_t>(runs.size()), 0u, 0u, 2u, 0u})
+        PutLittleEndian(bytes, field, 4);
+    bytes.append(QByteArray("\0\0\0\0\0\0\xFF\0", 8));
+    return bytes + runs;
+}
+
+// Runs past the row's end, with no end of line, for more pixels than an int
+// counts: they are dropped, and the picture keeps its first pixel.
+TEST(BmpDecoder, RunsFarPastTheRowsEndAreDropped)
+{
+    QByteArray runs;
+    for (int i = 0; i < 9'000'000; ++i)
+        runs.append(char(0xFF)).append(char(1));
+    const QImage decoded = DecodeBmp(OnePixelRunLength8(runs), Bitmap::MaxSide);
+    ASSERT_EQ(decoded.size(), QSize(1, 1));
+    EXPECT_EQ(decoded.pixel(0, 0), qRgb(255, 0, 0));
 }
 
 TEST(BmpDecoder, APictureLargerThanTheToolkitWouldAllocateIsRefused)
