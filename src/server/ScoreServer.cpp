@@ -583,8 +583,12 @@ void TScoreServer::SweepIdle()
 
 void TScoreServer::Stop(std::chrono::milliseconds grace)
 {
-    if (FStopping)
+    // Asked again with no grace, it stops at once.
+    if (FStopping) {
+        if (grace.count() == 0)
+            Finish();
         return;
+    }
     FStopping = true;
     for (QTcpServer* listener : servers())
         listener->close();

@@ -28,7 +28,7 @@ namespace {
 enum class TBackend { SQLite, PostgreSQL };
 
 const std::string Script = std::string(ScriptPath) + "?";
-const std::string SpecExample = Script + "5?Chess%20Club?%31%39%39%39?%35?%33%31?%31%34?%35?%39?%31%32%33%34?%32?"
+const std::string KnownExample = Script + "5?Chess%20Club?%31%39%39%39?%35?%33%31?%31%34?%35?%39?%31%32%33%34?%32?"
                                          "Bo%20Ek?none?%2D%31%31%32%39%31%36%35%31%37";
 
 THighScoreEntry Row(const std::string& name, int score, int colourCount, int day = 12, const char* email = "ann@example.org")
@@ -148,9 +148,9 @@ private:
     std::unique_ptr<TTestServer> FServer;
 };
 
-TEST_P(ServerHttp, StoresTheSpecExampleAndShowsItOnThePage)
+TEST_P(ServerHttp, StoresTheKnownExampleRowAndShowsItOnThePage)
 {
-    const THttpAnswer stored = Get(SpecExample);
+    const THttpAnswer stored = Get(KnownExample);
     EXPECT_EQ(stored.Status, 200);
     EXPECT_EQ(stored.Reason, "OK");
     EXPECT_EQ(stored.Body, "Stored\n");
@@ -178,8 +178,8 @@ TEST_P(ServerHttp, AnswersTheEmptyRowWithoutStoringIt)
 
 TEST_P(ServerHttp, StoresARepeatedRowOnce)
 {
-    EXPECT_EQ(Get(SpecExample).Body, "Stored\n");
-    const THttpAnswer again = Get(SpecExample);
+    EXPECT_EQ(Get(KnownExample).Body, "Stored\n");
+    const THttpAnswer again = Get(KnownExample);
     EXPECT_EQ(again.Status, 200);
     EXPECT_EQ(again.Body, "Already stored\n");
     EXPECT_EQ(RowsOnPage(Get(Script + "5")), 1);
@@ -197,7 +197,7 @@ struct TRefusedCase {
 std::string WithField(std::size_t index, const std::string& value)
 {
     std::vector<std::string> fields;
-    for (const std::string_view field : SplitFields(std::string_view(SpecExample).substr(Script.size())))
+    for (const std::string_view field : SplitFields(std::string_view(KnownExample).substr(Script.size())))
         fields.emplace_back(field);
     fields[index] = value;
     std::string target = Script;
@@ -227,7 +227,7 @@ TEST_P(RefusedRequests, AreAnsweredWithTheirStatusAndReasonAndNotStored)
 const TRefusedCase RefusedCases[] = {
     {"BadCheckValue", WithField(12, EncodeUpload("-112916518")), 400, "Bad check value"},
     {"BadDate", WithField(3, EncodeUpload("2")) /* 31 February */, 400, "Bad date"},
-    {"FourteenFields", SpecExample + "?x", 400, "Wrong number of fields"},
+    {"FourteenFields", KnownExample + "?x", 400, "Wrong number of fields"},
     {"ThreeFields", Script + "5?Chess%20Club?x", 400, "Wrong number of fields"},
     {"BrokenEscape", WithField(10, "%G1"), 400, "Malformed entry"},
     {"RawDigits", WithField(8, "1234"), 400, "Malformed entry"},
@@ -259,7 +259,7 @@ TEST_P(ServerHttp, AnswersOtherMethodsWith405)
     another.Send("BREW " + Script + "5 HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(another.Read().Status, 405);
     THttpConnection head(Server().Port());
-    head.Send("HEAD " + SpecExample + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    head.Send("HEAD " + KnownExample + " HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(head.Read(true).Status, 405) << "an upload is a GET";
     EXPECT_EQ(RowsOnPage(Get(Script + "5")), 0);
 }
@@ -281,7 +281,7 @@ TEST_P(ServerHttp, AnswersARequestLineOver4KBWith414)
 TEST_P(ServerHttp, AnswersARequestThatArrivesInPieces)
 {
     THttpConnection connection(Server().Port());
-    const std::string request = "GET " + SpecExample + " HTTP/1.1\r\nHost: x\r\nPragma: no-cache\r\n\r\n";
+    const std::string request = "GET " + KnownExample + " HTTP/1.1\r\nHost: x\r\nPragma: no-cache\r\n\r\n";
     for (std::size_t at = 0; at < request.size(); at += 7) {
         connection.Send(request.substr(at, 7));
         std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -469,7 +469,7 @@ TEST_P(ServerHttp, Answers429AfterTheLimitOfUploadsAMinute)
 
 TEST_P(ServerHttp, AnswersADatabaseErrorWith503AndGoesOn)
 {
-    EXPECT_EQ(Get(SpecExample).Status, 200);
+    EXPECT_EQ(Get(KnownExample).Status, 200);
     MakeReadOnly();
     // Until the database's own refusal is in the log (PostgreSQL: after the
     // server opened its cut connection anew), every upload is answered 503.

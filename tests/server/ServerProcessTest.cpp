@@ -169,6 +169,25 @@ TEST(ServerProgram, AnswersTheRequestUnderWayAtSigtermThenClosesTheDatabase)
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "s.sqlite-wal")) << "closed cleanly: the journal is folded in";
 }
 
+// A second signal cuts off the request under way, and still closes the database.
+TEST(ServerProgram, StopsAtOnceAtASecondSignal)
+{
+    TempFolder folder;
+    TServerProcess server(folder.Path(), {QStringLiteral("--listen=127.0.0.1:0"), QStringLiteral("--database=s.sqlite")});
+    const unsigned short port = server.Port();
+    ASSERT_NE(port, 0);
+    THttpConnection busy(port);
+    busy.Send("GET " + UploadTarget("Bea", 60).substr(0, 30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server.Signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(server.Running()) << "while a request is under way";
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Finished(), 1);
+    EXPECT_TRUE(server.ErrorOutput().contains("stopping now"));
+    EXPECT_TRUE(server.ErrorOutput().contains("stopped; the database is closed")) << server.ErrorOutput().toStdString();
+}
+
 TEST(ServerProgram, TakesThePostgresPasswordFromPgpasswordAndNeverShowsIt)
 {
     TPostgres& postgres = TPostgres::Shared();

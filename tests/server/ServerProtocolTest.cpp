@@ -100,7 +100,7 @@ TEST(ColourCountField, TakesTheSelectorsTextAndItsEncodedForm)
     EXPECT_EQ(ColourCountField(""), std::nullopt);
 }
 
-TEST(ReadUpload, TakesTheSpecExampleAsTheGameSendsIt)
+TEST(ReadUpload, TakesTheKnownExampleRowAsTheGameSendsIt)
 {
     const std::vector<std::string> fields = {"5", "Chess%20Club", "%31%39%39%39", "%35", "%33%31", "%31%34", "%35",
                                              "%39", "%31%32%33%34", "%32", "Bo%20Ek", "none",
