@@ -220,8 +220,7 @@ void TScoreStore::Open()
 
 void TScoreStore::Migrate(int version)
 {
-    if (!FDatabase.transaction())
-        Fail(FDatabase.lastError(), "begin the schema's transaction");
+    BeginTransaction("begin the schema's transaction");
     try {
         QSqlQuery query(FDatabase);
         if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)")))
@@ -245,10 +244,9 @@ void TScoreStore::Migrate(int version)
             if (!query.exec())
                 Fail(query.lastError(), "write the schema version");
         }
-        if (!FDatabase.commit())
-            Fail(FDatabase.lastError(), "commit the schema");
+        Commit("commit the schema");
     } catch (...) {
-        FDatabase.rollback();
+        RollBack();
         throw;
     }
 }
@@ -289,18 +287,47 @@ void TScoreStore::EnsureOpen()
     FLost = false;
 }
 
-void TScoreStore::Fail(const QSqlError& error, const char* what)
+// A lost PostgreSQL connection does not come back by itself: probe it, and
+// open it anew at the next call when the probe fails too. Inside a failed
+// transaction PostgreSQL refuses every statement, so the probe waits for the
+// rollback there.
+void TScoreStore::ProbeConnection()
 {
-    // A lost PostgreSQL connection does not come back by itself: probe it,
-    // and open it anew at the next call when the probe fails too.
     if (FAddress.Kind == TDatabaseAddress::PostgreSQL && !FLost) {
         QSqlQuery probe(FDatabase);
         FLost = !FDatabase.isOpen() || !probe.exec(QStringLiteral("SELECT 1"));
     }
+}
+
+void TScoreStore::Fail(const QSqlError& error, const char* what)
+{
+    if (!FInTransaction)
+        ProbeConnection();
     QString text = FirstLine(error.databaseText());
     if (text.isEmpty())
         text = FirstLine(error.driverText());
     throw TStoreError(std::string("Cannot ") + what + ": " + text.toStdString());
+}
+
+void TScoreStore::BeginTransaction(const char* what)
+{
+    if (!FDatabase.transaction())
+        Fail(FDatabase.lastError(), what);
+    FInTransaction = true;
+}
+
+void TScoreStore::Commit(const char* what)
+{
+    if (!FDatabase.commit())
+        Fail(FDatabase.lastError(), what);
+    FInTransaction = false;
+}
+
+void TScoreStore::RollBack()
+{
+    FDatabase.rollback();
+    FInTransaction = false;
+    ProbeConnection();
 }
 
 TScoreStore::TAdded TScoreStore::Add(const TScoreRow& row)
@@ -317,8 +344,7 @@ TScoreStore::TAdded TScoreStore::Add(const TScoreRow& row)
 int TScoreStore::AddAll(const std::vector<TScoreRow>& rows)
 {
     EnsureOpen();
-    if (!FDatabase.transaction())
-        Fail(FDatabase.lastError(), "begin a transaction");
+    BeginTransaction("begin a transaction");
     int stored = 0;
     try {
         const QString now = Now();
@@ -329,10 +355,9 @@ int TScoreStore::AddAll(const std::vector<TScoreRow>& rows)
             stored += FInsert->numRowsAffected() > 0;
         }
         FInsert->finish();
-        if (!FDatabase.commit())
-            Fail(FDatabase.lastError(), "commit the rows");
+        Commit("commit the rows");
     } catch (...) {
-        FDatabase.rollback();
+        RollBack();
         throw;
     }
     return stored;

@@ -62,6 +62,10 @@ private:
     void Prepare();
     void EnsureOpen();
     [[noreturn]] void Fail(const QSqlError& error, const char* what);
+    void ProbeConnection();
+    void BeginTransaction(const char* what);
+    void Commit(const char* what);
+    void RollBack();
 
     class TCheckpointer;
 
@@ -77,5 +81,6 @@ private:
     bool FClosed = false;
     // A PostgreSQL connection found lost is opened anew, at most once a second.
     bool FLost = false;
+    bool FInTransaction = false;
     std::chrono::steady_clock::time_point FLastReopen{};
 };
