@@ -242,7 +242,8 @@ private:
 
     void Repeat(int count, int value)
     {
-        for (int i = 0; i < std::min(count, FImage.width() - FColumn); ++i)
+        const int shown = std::min(count, FImage.width() - FColumn);
+        for (int i = 0; i < shown; ++i)
             Put(FFourBits ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
     }
 
