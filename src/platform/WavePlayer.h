@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ private:
     std::vector<std::uint8_t> FConverted;
     std::span<const std::uint8_t> FSamples;
 };
+
+// How long a wave file's image plays, as the player decodes it; none when it
+// does not decode.
+std::optional<int> WaveMilliseconds(const std::vector<char>& image);
 
 // One sound at a time, as the system's wave player: a new sound cuts off the
 // one playing. The sound device is opened at the first need, once; without one

@@ -3,6 +3,7 @@
 #include "platform/Colour.h"
 #include "platform/FileSystem.h"
 #include "rules/CommaText.h"
+#include "rules/Exception.h"
 #include "rules/IniFile.h"
 #include "rules/SkinPaths.h"
 #include "rules/SkinValues.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-const char* const ButtonKeys[] = { "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME" };
 const char* const ButtonFiles[] = { "about.bmp", "minimize.bmp", "close.bmp", "hiscore.bmp", "newgame.bmp" };
 const char* const KnownImageKeys[] = { "INVISIBLE", "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME", "GRID" };
 constexpr int QuitSoundLimitMs = 1000;
@@ -41,45 +41,27 @@ std::size_t EditDistance(const std::string& a, const std::string& b)
     return row[b.size()];
 }
 
-std::vector<char> FileBytes(const std::string& path)
+// The bytes of a sound file within the bound of its kind; none past it.
+std::optional<std::vector<char>> SoundBytes(const std::string& path)
 {
+    if (!SkinFileExists(path, MaxSoundBytes))
+        return std::nullopt;
     std::ifstream in(ResolveFileName(path), std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), {} };
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::uint32_t LittleEndian(const std::vector<char>& bytes, std::size_t at, int size)
+// The description file, read only within its bound: the load refuses a larger one.
+IniFile BoundedDescription(const std::string& folder)
 {
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
-    return value;
-}
-
-// How long a PCM wave file plays; -1 when it is no such file.
-int WaveMilliseconds(const std::vector<char>& bytes)
-{
-    if (bytes.size() < 12 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF"
-        || std::string(bytes.begin() + 8, bytes.begin() + 12) != "WAVE")
-        return -1;
-    std::uint32_t byteRate = 0;
-    for (std::size_t at = 12; at + 8 <= bytes.size();) {
-        const std::string id(
-            bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4);
-        const std::uint32_t size = LittleEndian(bytes, at + 4, 4);
-        if (id == "fmt " && at + 20 <= bytes.size() && LittleEndian(bytes, at + 8, 2) == 1)
-            byteRate = LittleEndian(bytes, at + 16, 4);
-        if (id == "data" && byteRate > 0)
-            return static_cast<int>(std::uint64_t{ size } * 1000 / byteRate);
-        at += 8 + std::uint64_t{ size } + size % 2;
-    }
-    return -1;
+    const std::string path = folder + "\\blokkari.ini";
+    return SkinFileExists(path, MaxDescriptionBytes) ? IniFile(ResolveFileName(path)) : IniFile::FromText("");
 }
 
 class TSkinChecker {
 public:
     explicit TSkinChecker(const std::string& folder)
         : FFolder(folder)
-        , FDescription(IniFile(ResolveFileName(folder + "\\blokkari.ini")))
+        , FDescription(BoundedDescription(folder))
     {
     }
 
@@ -89,10 +71,16 @@ public:
             Error("blokkari.ini", "the folder has no description file");
             return FProblems;
         }
-        const auto load = ReadSkin(FFolder, { true, true, 0 },
-            [this](const std::string& section, const std::string& entry, const std::string& message) {
-                EntryError(section, entry, message);
-            });
+        std::optional<TSkinLoad> load;
+        try {
+            load = ReadSkin(FFolder, { true, true, 0 },
+                [this](const std::string& section, const std::string& entry, const std::string& message) {
+                    EntryError(section, entry, message);
+                });
+        } catch (const Exception& error) {
+            Error("blokkari.ini", error.Message());
+            return FProblems;
+        }
         CheckSquaresOrder();
         CheckImageKeys();
         if (load) {
@@ -102,7 +90,7 @@ public:
             CheckBase(load->Skin);
         }
         CheckButtons();
-        CheckSounds();
+        CheckSounds(load ? load->Skin.FBaseSkinFolder : std::string());
         CheckNotesAndIcon();
         CheckUnusedFiles();
         return FProblems;
@@ -222,50 +210,61 @@ private:
             EntryWarning("squares", "BASE", "the base skin \"" + skin.FBaseSkinFolder + "\" is missing");
     }
 
+    // A picture as the game would take it; none when it is missing, too large
+    // or broken, which the load has reported where the game minds.
+    std::optional<Bitmap> Picture(const std::string& name, int maxSide = Bitmap::MaxSide) const
+    {
+        if (!SkinFileExists(Path(name), MaxPictureBytes))
+            return std::nullopt;
+        try {
+            return Bitmap::LoadFromFile(Path(name), maxSide);
+        } catch (const Exception&) {
+            return std::nullopt;
+        }
+    }
+
     void CheckButtons()
     {
         for (const std::string& entry : FDescription.ReadSectionValues("images")) {
             const int button = FindKey(entry, { "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME" });
-            if (button < 0 || !FileExists(Path(ButtonFiles[button])))
-                continue;
-            const Bitmap picture = Bitmap::LoadFromFile(Path(ButtonFiles[button]));
-            if (picture.Width() % 2 != 0)
+            const std::optional<Bitmap> picture = button < 0 ? std::nullopt : Picture(ButtonFiles[button]);
+            if (picture && picture->Width() % 2 != 0)
                 Warning(ButtonFiles[button], "an odd width: the released and the pressed look are not the same size");
         }
     }
 
-    void CheckSounds()
+    void CheckSounds(const std::string& baseFolder)
     {
         for (const std::string& entry : FDescription.ReadSectionValues("audio")) {
-            const std::string path = SoundPath(FFolder, BaseFolder(), EntryValue(entry));
-            if (path.empty() || !FileExists(path)) {
+            const std::string path = SoundPath(FFolder, baseFolder, EntryValue(entry));
+            const std::optional<std::vector<char>> bytes = path.empty() ? std::nullopt : SoundBytes(path);
+            if (!bytes) {
                 EntryWarning("audio", EntryKey(entry), "no such sound file: the game plays nothing");
                 continue;
             }
-            const int length = WaveMilliseconds(FileBytes(path));
-            if (length < 0)
-                EntryWarning("audio", EntryKey(entry), "not a PCM wave file: the game plays nothing");
-            else if (HasKey(entry, "QUITGAME") && length > QuitSoundLimitMs)
+            const std::optional<int> length = WaveMilliseconds(*bytes);
+            if (!length)
+                EntryWarning("audio", EntryKey(entry), "not a wave file the game decodes: it plays nothing");
+            else if (HasKey(entry, "QUITGAME") && *length > QuitSoundLimitMs)
                 EntryWarning("audio", EntryKey(entry),
-                    "plays " + std::to_string(length) + " ms: the game waits for the quit sound before it closes");
+                    "plays " + std::to_string(*length) + " ms: the game waits for the quit sound before it closes");
         }
     }
 
     void CheckNotesAndIcon()
     {
         for (const char* note : { "nxtlevel.bmp", "gameover.bmp" })
-            if (FileExists(Path(note))) {
-                const Bitmap picture = Bitmap::LoadFromFile(Path(note));
-                if (picture.Width() > 640 || picture.Height() > 480)
-                    Warning(note,
-                        "a note of " + std::to_string(picture.Width()) + " x " + std::to_string(picture.Height())
-                            + " covers much of the screen; about 300 x 120 is usual");
-            }
-        if (FileExists(Path("sm_icon.bmp"))) {
-            const Bitmap icon = Bitmap::LoadFromFile(Path("sm_icon.bmp"));
-            if (icon.Width() != 32 || icon.Height() != 16)
-                Warning("sm_icon.bmp", "the icon is scaled to 32 x 16");
-        }
+            if (const std::optional<Bitmap> picture = Picture(note);
+                picture && (picture->Width() > 640 || picture->Height() > 480))
+                Warning(note,
+                    "a note of " + std::to_string(picture->Width()) + " x " + std::to_string(picture->Height())
+                        + " covers much of the screen; about 300 x 120 is usual");
+        if (!FileExists(Path("sm_icon.bmp")))
+            return;
+        if (const std::optional<Bitmap> icon = Picture("sm_icon.bmp", MaxIconSide); !icon)
+            Warning("sm_icon.bmp", "not a bitmap the game takes: the About box shows the empty icon");
+        else if (icon->Width() != 32 || icon->Height() != 16)
+            Warning("sm_icon.bmp", "the icon is scaled to 32 x 16");
     }
 
     void CheckUnusedFiles()
@@ -300,14 +299,6 @@ private:
                             used.insert(UpperCase(items.Item(1) + ".bmp"));
                     }
         return used;
-    }
-
-    std::string BaseFolder() const
-    {
-        for (const std::string& entry : FDescription.ReadSectionValues("squares"))
-            if (HasKey(entry, "BASE"))
-                return EntryValue(entry);
-        return {};
     }
 
     std::string FFolder;

@@ -79,7 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "before it closes"},
         TFaultCase{"a sound that is no wave", "[audio]\nCYCLE=cycle.wav\n",
                    [](TSkinFolder& s) { WriteText(s.File("cycle.wav"), "not a wave"); },
-                   "skin/blokkari.ini:7: [audio] CYCLE: warning: not a PCM wave file: the game plays nothing"},
+                   "skin/blokkari.ini:7: [audio] CYCLE: warning: not a wave file the game decodes: it plays nothing"},
+        TFaultCase{"a broken button picture", "ABOUT=1,1\n", [](TSkinFolder& s) { WriteText(s.File("about.bmp"), "BM"); },
+                   "skin/blokkari.ini:6: [images] ABOUT: error: Bitmap image is not valid"},
+        TFaultCase{"a broken icon", "", [](TSkinFolder& s) { WriteText(s.File("sm_icon.bmp"), "BM"); },
+                   "skin/sm_icon.bmp: warning: not a bitmap the game takes: the About box shows the empty icon"},
         TFaultCase{"an unused file", "", [](TSkinFolder& s) { WriteText(s.File("notes.txt"), "draft"); },
                    "skin/notes.txt: warning: not used by the skin"},
         TFaultCase{"an icon of another size", "", [](TSkinFolder& s) { s.Picture("sm_icon.bmp", Solid(16, 16, Qt::red)); },
@@ -120,6 +124,20 @@ TEST_F(SkinChecker, AMissingBaseSkin)
     CleanSkin("").Description("[squares]\nBASE=gone\nSQUARES=3\n[images]\nGrid=10,10\n");
     EXPECT_EQ(Lines(CheckSkin("skin")),
               std::vector<std::string>{"skin/blokkari.ini:2: [squares] BASE: warning: the base skin \"gone\" is missing"});
+}
+
+// The game takes no base outside the program's folder, so a sound found only
+// above it plays nothing.
+TEST_F(SkinChecker, ASoundOnlyAboveTheProgramsFolderIsMissing)
+{
+    std::filesystem::create_directory("game");
+    std::filesystem::current_path("game");
+    WriteWave("../up.wav", 100);
+    CleanSkin("").Description("[squares]\nBASE=..\nSQUARES=3\n[images]\nGrid=10,10\n[audio]\nREMOVE=up.wav\n");
+    const std::vector<std::string> lines = Lines(CheckSkin("skin"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "skin/blokkari.ini:7: [audio] REMOVE: warning: no such sound file: the game plays nothing"),
+              lines.end());
 }
 
 TEST_F(SkinChecker, EveryFailingEntryIsReportedNotOnlyTheFirst)
