@@ -7,7 +7,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out/staging" -D CPACK_OUTPUT_FILE_PREFIX="$out" >/dev/null
-deb=$(echo "$out"/blokkari_*_amd64.deb)
+deb=$(echo "$out"/blokkari_*.deb)
 dpkg-deb --contents "$deb" | awk '{print $6}' >"$out/contents"
 
 expected="./usr/games/blokkari

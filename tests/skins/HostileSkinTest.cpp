@@ -74,7 +74,7 @@ TEST_F(HostileSkin, ALinkOutOfTheFolderFailsAsAMissingFile)
     WriteText("outside/blokkari.ini", "[squares]\nSQUARES=3\n");
     fs::create_symlink(fs::absolute("outside/blokkari.ini"), "skin/blokkari.ini");
     EXPECT_EQ(ReadError("skin"), "The skin folder \"skin\" has no blokkari.ini");
-    EXPECT_TRUE(SkinFolders().empty() || SkinFolders().front() != "skin");
+    EXPECT_EQ(SkinFolders(), std::vector<std::string>{"outside"}) << "the linked description names no skin";
 }
 
 // Opening the pipe would wait for a writer for ever: only a name check that
