@@ -88,7 +88,6 @@ std::vector<std::string> TransmitRequests(int client, int transmit)
 class TServerProcess {
 public:
     TServerProcess(const std::string& database, const std::filesystem::path& log, unsigned short port)
-        : FPort(port)
     {
         FProcess.setStandardErrorFile(QString::fromStdString(log.string()));
         FProcess.setStandardOutputFile(QProcess::nullDevice());
@@ -120,7 +119,6 @@ public:
 
 private:
     QProcess FProcess;
-    unsigned short FPort;
 };
 
 double Percentile(std::vector<double>& values, double fraction)
@@ -261,8 +259,6 @@ void Measure(const char* name, const TDatabaseAddress& address, const std::strin
     }
     if (servers <= 1)
         return;
-    // The next run's clients are others: their new rows are new again.
-    const TSettings& others = settings;
     std::vector<std::unique_ptr<TServerProcess>> processes;
     std::vector<unsigned short> ports;
     for (int i = 0; i < servers; ++i) {
@@ -270,7 +266,8 @@ void Measure(const char* name, const TDatabaseAddress& address, const std::strin
         processes.push_back(std::make_unique<TServerProcess>(
             database, folder / (std::string(name) + "-access-" + std::to_string(i) + ".log"), ports.back()));
     }
-    PrintLoad(std::string(name) + ", " + std::to_string(servers) + " servers", RunLoad(ports, others, settings.Clients));
+    // This run's clients are numbered after the first run's: their new rows are new again.
+    PrintLoad(std::string(name) + ", " + std::to_string(servers) + " servers", RunLoad(ports, settings, settings.Clients));
 }
 
 }

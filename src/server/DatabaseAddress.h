@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <optional>
-#include <string>
 
 // Where the scores live: a SQLite file, or a PostgreSQL database given as
 // "postgresql://user[:password]@host[:port]/database".

@@ -11,7 +11,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
-#include <cstdio>
 #include <deque>
 #include <stdexcept>
 #include <unistd.h>
@@ -41,6 +40,15 @@ bool IsTokenByte(char c)
 }
 
 // The value of a header in a raw header block, or nothing.
+// An address as the log and the upload limit know it: IPv4 clients of a dual
+// stack listener as plain IPv4.
+QString ShownAddress(const QHostAddress& address)
+{
+    bool ipv4 = false;
+    const quint32 v4 = address.toIPv4Address(&ipv4);
+    return ipv4 ? QHostAddress(v4).toString() : address.toString();
+}
+
 std::optional<QByteArray> HeaderValue(const QByteArray& block, const QByteArray& name)
 {
     for (const QByteArray& line : block.split('\n')) {
@@ -418,7 +426,7 @@ TScoreServer::TResponse TScoreServer::Answer(const TConnection& connection, cons
     if (fields.size() == UploadFields) {
         if (head.Method != "GET")
             return notAllowed("GET");
-        return Upload(request, fields);
+        return Upload(connection.Client, fields);
     }
     if (fields.size() == PageFields || fields.size() == OrganisationPageFields) {
         if (!readOnly)
@@ -473,8 +481,7 @@ TScoreServer::TResponse TScoreServer::Page(const QHttpServerRequest& request,
     return response;
 }
 
-TScoreServer::TResponse TScoreServer::Upload(const QHttpServerRequest& request,
-                                             const std::vector<std::string_view>& fields)
+TScoreServer::TResponse TScoreServer::Upload(const QString& client, const std::vector<std::string_view>& fields)
 {
     TResponse response;
     auto answer = [&](int status, const QByteArray& reason, const QByteArray& text) {
@@ -484,7 +491,7 @@ TScoreServer::TResponse TScoreServer::Upload(const QHttpServerRequest& request,
         return response;
     };
     int retryAfter = 0;
-    if (!FRateLimit.Take(Client(request), TClock::now(), &retryAfter)) {
+    if (!FRateLimit.Take(client, TClock::now(), &retryAfter)) {
         response.Headers += "Retry-After: " + QByteArray::number(retryAfter) + "\r\n";
         return answer(429, "Too many uploads", "Too many uploads");
     }
@@ -534,21 +541,13 @@ void TScoreServer::Send(TConnection* connection, const TResponse& response, bool
         target = head.Target.left(head.Target.indexOf('?') < 0 ? 512 : head.Target.indexOf('?')) + "?...";
     else
         target = QByteArray::fromStdString(TargetForLog(target.toStdString()));
-    QString client = connection->Client;
-    if (client.isEmpty()) {
-        bool ipv4 = false;
-        const quint32 v4 = socket->peerAddress().toIPv4Address(&ipv4);
-        client = ipv4 ? QHostAddress(v4).toString() : socket->peerAddress().toString();
-    }
+    const QString client = connection->Client.isEmpty() ? ShownAddress(socket->peerAddress()) : connection->Client;
     connection->Client.clear();
     Log(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toLatin1() + ' ' + client.toLatin1() + ' '
         + method + ' ' + target + ' ' + QByteArray::number(response.Status) + ' '
         + QByteArray::number(milliseconds, 'f', 3) + "ms");
 
     if (close) {
-        connection->State = TConnection::stClosing;
-        socket->disconnectFromHost();
-    } else if (FStopping && connection->Idle()) {
         connection->State = TConnection::stClosing;
         socket->disconnectFromHost();
     }
@@ -564,10 +563,7 @@ QString TScoreServer::Client(const QHttpServerRequest& request) const
                 return address.toString();
         }
     }
-    const QHostAddress address = request.remoteAddress();
-    bool ipv4 = false;
-    const quint32 v4 = address.toIPv4Address(&ipv4);
-    return ipv4 ? QHostAddress(v4).toString() : address.toString();
+    return ShownAddress(request.remoteAddress());
 }
 
 void TScoreServer::SweepIdle()

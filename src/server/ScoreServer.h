@@ -88,7 +88,7 @@ private:
     void Refuse(TConnection* connection, int status, const QByteArray& reason);
     TResponse Answer(const TConnection& connection, const QHttpServerRequest& request);
     TResponse Page(const QHttpServerRequest& request, const std::vector<std::string_view>& fields);
-    TResponse Upload(const QHttpServerRequest& request, const std::vector<std::string_view>& fields);
+    TResponse Upload(const QString& client, const std::vector<std::string_view>& fields);
     void Send(TConnection* connection, const TResponse& response, bool close);
     QString Client(const QHttpServerRequest& request) const;
     void SweepIdle();

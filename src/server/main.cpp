@@ -1,6 +1,5 @@
 #include "server/DatabaseAddress.h"
 #include "server/ScoreServer.h"
-#include "server/ScoreStore.h"
 #include "server/ServerOptions.h"
 
 #include <QCoreApplication>
