@@ -149,7 +149,7 @@ std::optional<int> WaveMilliseconds(const std::vector<char>& image)
     TWave wave;
     if (!wave.Load(SDL_RWFromConstMem(image.data(), static_cast<int>(image.size()))))
         return std::nullopt;
-    const std::uint64_t frameBytes = std::uint64_t{SDL_AUDIO_BITSIZE(wave.Format.format)} / 8 * wave.Format.channels;
+    const auto frameBytes = static_cast<std::uint64_t>(SDL_AUDIO_BITSIZE(wave.Format.format) / 8 * wave.Format.channels);
     if (frameBytes == 0 || wave.Format.freq <= 0)
         return std::nullopt;
     return static_cast<int>(std::uint64_t{wave.Length} * 1000 / frameBytes / static_cast<std::uint64_t>(wave.Format.freq));
