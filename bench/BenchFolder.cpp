@@ -9,8 +9,21 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// One folder for each benchmark of the run: what the desktop tools of the
+// last one still write as it goes does not meet the next.
+fs::path NewFolder()
+{
+    static int made = 0;
+    return fs::temp_directory_path()
+        / ("blokkari-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+}
+
+}
+
 TBenchFolder::TBenchFolder()
-    : FFolder(fs::temp_directory_path() / ("blokkari-bench-" + std::to_string(::getpid()))),
+    : FFolder(NewFolder()),
       FPrevious(fs::current_path())
 {
     fs::create_directories(FFolder);
