@@ -73,10 +73,10 @@ TForms::TForms() = default;
 TForms::TForms(TForms&&) noexcept = default;
 TForms::~TForms() = default;
 
-TForms CreateForms(const TServices& services, const std::vector<std::string>& arguments)
+TForms CreateForms(const TServices& services, const std::vector<std::string>& arguments, TFirstSkinRead firstSkin)
 {
     TForms forms;
-    forms.Form4 = std::make_unique<TForm4>(services);
+    forms.Form4 = std::make_unique<TForm4>(services, std::move(firstSkin));
     ShowAndPaint(*forms.Form4);
     // The main window is the parent of the others, so that on a desktop they
     // stay above it; each is still a window of its own.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "skins/FirstSkinRead.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,4 +32,5 @@ struct TForms {
 // window is shown and painted first; the other four are made right after, before
 // any input is handled. The high-score
 // window looks for an upload start among the arguments (the program's name left out).
-TForms CreateForms(const TServices& services, const std::vector<std::string>& arguments);
+// The main window takes over the skin read ahead for it.
+TForms CreateForms(const TServices& services, const std::vector<std::string>& arguments, TFirstSkinRead firstSkin);

@@ -1,6 +1,7 @@
 #include "app/CheckSkinCommand.h"
 #include "app/CommandLine.h"
 #include "app/Forms.h"
+#include "mainwindow/InitSettings.h"
 #include "platform/AnsiText.h"
 #include "platform/Application.h"
 #include "platform/DisplayScale.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,6 +42,7 @@ int main(int argc, char** argv)
         return 0;
     }
     EnterGameFolders(folders);
+    TFirstSkinRead firstSkin(StartingSkin());
     UseWholeScaleFactors();
     KeepToRasterDrawing();
     TStartupWarmUp warmUp;
@@ -48,7 +51,7 @@ int main(int argc, char** argv)
     try {
         Application::SetTitle("Blokkari");
         Application::SubstituteFormFont();
-        const TForms forms = CreateForms(SystemServices(), arguments);
+        const TForms forms = CreateForms(SystemServices(), arguments, std::move(firstSkin));
         Application::Run();
     } catch (const Exception& error) {
         Application::ShowException(SystemServices(), error);

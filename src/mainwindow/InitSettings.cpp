@@ -17,13 +17,17 @@ bool SkinPresent(const std::string& skin)
 
 }
 
-std::string InitSettings()
+std::string StartingSkin()
 {
-    std::string skin = SettingsKey::ReadFileName("SelectedSkin");
+    const std::string skin = SettingsKey::ReadFileName("SelectedSkin");
     if (skin.empty() || (skin != "default" && !SkinPresent(skin)))
-        skin = "default";
+        return "default";
+    return skin;
+}
+
+void InitSettings()
+{
     // An installed game's package registers its files with the desktop itself.
     if (!GameFolders().Installed)
         FileAssociation::Write(FileAssociation::ProgramPath());
-    return skin;
 }

@@ -2,7 +2,9 @@
 
 #include <string>
 
-// Reads the selected skin from the settings key, falls back to "default"
-// when it is unset or missing from the current directory, refreshes the
-// desktop file association, and returns the skin's folder name.
-std::string InitSettings();
+// The skin the game starts with: the one the settings key selects, or
+// "default" when it is unset or missing from the current directory.
+std::string StartingSkin();
+
+// Refreshes the desktop file association of a copy that is not installed.
+void InitSettings();

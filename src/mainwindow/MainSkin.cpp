@@ -7,6 +7,7 @@
 #include "skins/LevelActions.h"
 #include "skins/SkinList.h"
 #include "skins/SkinReader.h"
+#include "skins/SkinSections.h"
 
 #include <QLabel>
 
@@ -23,7 +24,7 @@ void SetFontSize(QFont& font, int size)
 
 void ApplyFieldLook(QLabel* label, const TFieldLook& look, bool visible)
 {
-    QFont font(look.Face);
+    QFont font(InstalledFace(look.Faces));
     SetFontSize(font, look.Size);
     label->setFont(font);
     QPalette palette = label->palette();

@@ -15,6 +15,11 @@
 #include <ctime>
 
 TForm4::TForm4(const TServices& services, QWidget* parent)
+    : TForm4(services, TFirstSkinRead(StartingSkin()), parent)
+{
+}
+
+TForm4::TForm4(const TServices& services, TFirstSkinRead firstSkin, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), FServices(services), FUi(std::make_unique<Ui::TForm4>()),
       FCanvas(this, services), FGame(*this, FCanvas)
 {
@@ -29,7 +34,8 @@ TForm4::TForm4(const TServices& services, QWidget* parent)
         setWindowTitle(QApplication::applicationDisplayName());
     setFixedSize(536, 348);
 
-    LoadFirstSkin(InitSettings());
+    InitSettings();
+    LoadFirstSkin(firstSkin);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -41,12 +47,13 @@ TForm4::~TForm4() = default;
 
 // One bad download must not end the game for good: a selected skin that fails
 // is shown, and the default skin is loaded and stored in its place.
-void TForm4::LoadFirstSkin(const std::string& skin)
+void TForm4::LoadFirstSkin(TFirstSkinRead& firstSkin)
 {
     try {
-        LoadSkin(skin, true);
+        if (std::optional<TSkinLoad> load = firstSkin.Take())
+            TakeOverSkin(std::move(*load));
     } catch (const Exception& error) {
-        if (skin == "default")
+        if (firstSkin.Folder() == "default")
             throw;
         FServices.ShowMessage(error.Message());
         LoadSkin("default", true);

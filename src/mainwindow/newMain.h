@@ -5,6 +5,7 @@
 #include "rules/TFieldCursor.h"
 #include "rules/TGame.h"
 #include "rules/TGameResult.h"
+#include "skins/FirstSkinRead.h"
 #include "skins/TSkinButton.h"
 #include "skins/TSkinState.h"
 
@@ -20,7 +21,6 @@ class TForm4;
 class ISkinChoice;
 class QLabel;
 struct TServices;
-struct TSkinLoad;
 
 // The borderless main window: the skin, the board and what the player does.
 // It reaches the other windows only through its signals and the skin chooser
@@ -29,7 +29,10 @@ class TForm4 : public QWidget, private IGameView {
     Q_OBJECT
 
 public:
+    // Reads the skin the settings select.
     explicit TForm4(const TServices& services, QWidget* parent = nullptr);
+    // Takes over the skin read ahead for it.
+    TForm4(const TServices& services, TFirstSkinRead firstSkin, QWidget* parent = nullptr);
     ~TForm4() override;
 
     QLabel* Score;
@@ -89,7 +92,7 @@ private:
     void DrawNumberLabel(TNumberLabel label) override;
     void CheckHighScore(const TGameResult& result, std::int32_t level, int colourCount) override;
 
-    void LoadFirstSkin(const std::string& skin);
+    void LoadFirstSkin(TFirstSkinRead& firstSkin);
     void TakeOverSkin(TSkinLoad&& load);
     bool OnField(int x, int y) const;
     void StartDrag(int x, int y);

@@ -73,20 +73,6 @@ void AddButton(TSkinLoad& load, int index, const std::string& entry)
                            load.Skin.FBaseSkinFolder);
 }
 
-// The whole value when it names an installed face (a blank inside a face's
-// name does not split it), else the first installed face of the list, else
-// the starting face.
-QString InstalledFace(const std::string& faces)
-{
-    if (QFontDatabase::hasFamily(FromAnsi(faces)))
-        return FromAnsi(faces);
-    const CommaText list(faces);
-    for (int index = 0; index < list.Count(); ++index)
-        if (QFontDatabase::hasFamily(FromAnsi(list.Item(index))))
-            return FromAnsi(list.Item(index));
-    return TFieldLook().Face;
-}
-
 QRect FieldBounds(const std::string& value)
 {
     const CommaText items(value);
@@ -112,7 +98,7 @@ enum TFontProperty { fpFace, fpSize, fpColour };
 void SetFontProperty(TFieldLook& look, TFontProperty property, const std::string& value)
 {
     if (property == fpFace)
-        look.Face = InstalledFace(value);
+        look.Faces = value;
     else if (property == fpSize)
         look.Size = StrToInt(value);
     else
@@ -186,6 +172,17 @@ void ReadEntryField(TSkinLoad& load, const std::string& entry)
     }
 }
 
+}
+
+QString InstalledFace(const std::string& faces)
+{
+    if (QFontDatabase::hasFamily(FromAnsi(faces)))
+        return FromAnsi(faces);
+    const CommaText list(faces);
+    for (int index = 0; index < list.Count(); ++index)
+        if (QFontDatabase::hasFamily(FromAnsi(list.Item(index))))
+            return FromAnsi(list.Item(index));
+    return QStringLiteral("NonExistingFont");
 }
 
 void Attempt(TSkinLoad& load, const std::string& section, const std::string& entry, const std::function<void()>& step)

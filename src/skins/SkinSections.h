@@ -2,6 +2,7 @@
 
 #include "skins/TSkinLoad.h"
 
+#include <QString>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,3 +20,8 @@ bool ReadSquares(TSkinLoad& load, const TEntries& entries, const std::function<b
 void ReadImages(TSkinLoad& load, const TEntries& entries);
 void ReadEntryFields(TSkinLoad& load, const TEntries& entries);
 void ReadAudio(TSkinLoad& load, const TEntries& entries);
+
+// The whole list when it names an installed face (a blank inside a face's name
+// does not split it), else the first installed face of the list, else the
+// starting face. Needs the application's font database.
+QString InstalledFace(const std::string& faces);

@@ -5,14 +5,14 @@
 #include "skins/TSkinState.h"
 
 #include <QRect>
-#include <QString>
 #include <functional>
 #include <optional>
 #include <string>
 
 // How a skin shows the score or the level field as text.
 struct TFieldLook {
-    QString Face = QStringLiteral("NonExistingFont");
+    // The skin's list of faces; the window shows its first installed one.
+    std::string Faces;
     int Size = 8;
     TColor Colour = clBlack;
     // Without an entry the field stays where it was.

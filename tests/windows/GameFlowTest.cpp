@@ -103,7 +103,7 @@ protected:
 
     void Start()
     {
-        FWindows.emplace(CreateForms(Services, {}));
+        FWindows.emplace(CreateForms(Services, {}, TFirstSkinRead(StartingSkin())));
         SettingsKey::Write("HiName", "");
     }
 
@@ -606,7 +606,7 @@ TEST_F(GameFlow, TheParentFolderCanBeChosenAsASkin)
     EXPECT_EQ(Window().Skin().FSkinFolder, "..");
     EXPECT_EQ(Shown(QPoint(300, 5)), QColor(0, 90, 90));
     EXPECT_EQ(SettingsKey::Read("SelectedSkin"), "..");
-    EXPECT_EQ(InitSettings(), "..") << "the next start loads it again";
+    EXPECT_EQ(StartingSkin(), "..") << "the next start loads it again";
     std::filesystem::current_path(Folder.Path());
 }
 
@@ -627,7 +627,7 @@ TEST_F(GameFlow, ASkinFolderWithAJapaneseNameIsListedLoadedAndStored)
     EXPECT_TRUE(Messages.empty());
     EXPECT_EQ(Window().Skin().FSkinFolder, night);
     EXPECT_EQ(Shown(QPoint(300, 5)), QColor(0, 90, 90));
-    EXPECT_EQ(InitSettings(), night) << "the next start loads it again";
+    EXPECT_EQ(StartingSkin(), night) << "the next start loads it again";
     Windows().Form2->FCurrentSkin = night;
     Windows().Form2->FormActivate();
     EXPECT_EQ(Windows().Form2->SelectedSkin(), night) << "the skin in use is selected in the list";
