@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     KeepToRasterDrawing();
     TStartupWarmUp warmUp;
     QApplication application(argc, argv);
-    warmUp.WaitForFonts();
+    warmUp.DisplayConnected();
     try {
         Application::SetTitle("Blokkari");
         Application::SubstituteFormFont();

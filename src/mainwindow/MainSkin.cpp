@@ -58,13 +58,14 @@ void TForm4::TakeOverSkin(TSkinLoad&& load)
                         load.GridPosition.X, load.GridPosition.Y);
     if (newColourCount)
         Board().Fill(FSkin.FColourCount);
-    ApplyFieldLook(Score, load.ScoreLook, FSkin.FDigitImages == nullptr);
-    ApplyFieldLook(Level, load.LevelLook, FSkin.FDigitImages == nullptr);
     setFixedSize(FSkin.FBackground->Width(), FSkin.FBackground->Height());
     FCanvas.SetSize(width(), height());
     if (!load.StartSound.empty())
         WavePlayer::PlayFileAsync(load.StartSound);
     WriteFileNameIfChanged("SelectedSkin", FSkin.FSkinFolder);
+    // Last, as the fonts may still be on their way at the first start.
+    ApplyFieldLook(Score, load.ScoreLook, FSkin.FDigitImages == nullptr);
+    ApplyFieldLook(Level, load.LevelLook, FSkin.FDigitImages == nullptr);
 }
 
 void TForm4::ApplyLevelActions(std::int32_t level)

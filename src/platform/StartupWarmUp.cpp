@@ -2,13 +2,17 @@
 
 #include "platform/WavePlayer.h"
 
+#include <QDBusConnection>
+#include <QFontDatabase>
+#include <QStringList>
 #include <fontconfig/fontconfig.h>
 
 // Qt's own FcInit later finds the configuration loaded and returns at once.
 TStartupWarmUp::TStartupWarmUp() : FFonts([] { FcInit(); }), FSound([] { WavePlayer::OpenDevice(); }) { }
 
-void TStartupWarmUp::WaitForFonts()
+void TStartupWarmUp::DisplayConnected()
 {
-    if (FFonts.joinable())
-        FFonts.join();
+    FFonts.join();
+    FFonts = std::jthread([] { QFontDatabase::families(); });
+    FSessionBus = std::jthread([] { QDBusConnection::sessionBus(); });
 }

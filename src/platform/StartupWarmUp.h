@@ -2,19 +2,25 @@
 
 #include <thread>
 
-// Two slow steps of the first start need no display: reading the font
-// configuration and opening the sound device. They run on threads of their own
-// while the application connects to the display, instead of one after another
-// in front of the first window.
+// Slow steps of the first start that need no display (reading the font
+// configuration, opening the sound device) run on threads of their own while
+// the application connects to the display, instead of one after another in
+// front of the first window. Once the display is there, two more run beside
+// the building of the main window: filling Qt's font database, and connecting
+// to the desktop's session bus, which Qt's accessibility bridge waits for at
+// the first caption (a few milliseconds, more where no bus runs and the
+// library tries to start one).
 class TStartupWarmUp {
 public:
     TStartupWarmUp();
 
-    // The first window's text needs the font configuration. The sound device
-    // is waited for only by the first sound.
-    void WaitForFonts();
+    // Called once the application object exists. Qt guards both the font
+    // database and the bus connection with locks of its own, so the main
+    // thread simply waits where it needs one before it is ready.
+    void DisplayConnected();
 
 private:
     std::jthread FFonts;
     std::jthread FSound;
+    std::jthread FSessionBus;
 };
