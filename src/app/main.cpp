@@ -47,10 +47,12 @@ int main(int argc, char** argv)
     KeepToRasterDrawing();
     TStartupWarmUp warmUp;
     QApplication application(argc, argv);
-    warmUp.DisplayConnected();
     try {
         Application::SetTitle("Blokkari");
+        // Before the font database is filled on a thread, which must not meet
+        // the substitution table half written.
         Application::SubstituteFormFont();
+        const TDisplayWarmUp displayWarmUp(warmUp);
         const TForms forms = CreateForms(SystemServices(), arguments, std::move(firstSkin));
         Application::Run();
     } catch (const Exception& error) {

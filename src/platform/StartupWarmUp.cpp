@@ -10,9 +10,15 @@
 // Qt's own FcInit later finds the configuration loaded and returns at once.
 TStartupWarmUp::TStartupWarmUp() : FFonts([] { FcInit(); }), FSound([] { WavePlayer::OpenDevice(); }) { }
 
-void TStartupWarmUp::DisplayConnected()
+void TStartupWarmUp::WaitForFonts()
 {
-    FFonts.join();
-    FFonts = std::jthread([] { QFontDatabase::families(); });
+    if (FFonts.joinable())
+        FFonts.join();
+}
+
+TDisplayWarmUp::TDisplayWarmUp(TStartupWarmUp& startup)
+{
+    startup.WaitForFonts();
+    FFontDatabase = std::jthread([] { QFontDatabase::families(); });
     FSessionBus = std::jthread([] { QDBusConnection::sessionBus(); });
 }

@@ -2,25 +2,35 @@
 
 #include <thread>
 
-// Slow steps of the first start that need no display (reading the font
-// configuration, opening the sound device) run on threads of their own while
-// the application connects to the display, instead of one after another in
-// front of the first window. Once the display is there, two more run beside
-// the building of the main window: filling Qt's font database, and connecting
-// to the desktop's session bus, which Qt's accessibility bridge waits for at
-// the first caption (a few milliseconds, more where no bus runs and the
-// library tries to start one).
+// Two slow steps of the first start need no display: reading the font
+// configuration and opening the sound device. They run on threads of their own
+// while the application connects to the display, instead of one after another
+// in front of the first window.
 class TStartupWarmUp {
 public:
     TStartupWarmUp();
 
-    // Called once the application object exists. Qt guards both the font
-    // database and the bus connection with locks of its own, so the main
-    // thread simply waits where it needs one before it is ready.
-    void DisplayConnected();
+    // The first window's text needs the font configuration. The sound device
+    // is waited for only by the first sound.
+    void WaitForFonts();
 
 private:
     std::jthread FFonts;
     std::jthread FSound;
+};
+
+// Two more run beside the building of the main window once the display is
+// there: filling Qt's font database, and connecting to the desktop's session
+// bus, which Qt's accessibility bridge waits for at the first caption (a few
+// milliseconds, more where no bus runs and the library tries to start one).
+// Qt guards both with locks of its own, so the main thread simply waits where
+// it needs one before it is ready. Made after the application object and
+// ended before it.
+class TDisplayWarmUp {
+public:
+    explicit TDisplayWarmUp(TStartupWarmUp& startup);
+
+private:
+    std::jthread FFontDatabase;
     std::jthread FSessionBus;
 };
