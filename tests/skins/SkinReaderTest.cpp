@@ -1,5 +1,6 @@
 #include "platform/SettingsKey.h"
 #include "rules/Exception.h"
+#include "skins/FirstSkinRead.h"
 #include "skins/SkinReader.h"
 #include "support/Fixtures.h"
 #include "support/SkinFolder.h"
@@ -76,6 +77,27 @@ TEST(SkinReader, AFirstSkinWithoutSquaresIsRefusedWithItsReason)
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(),
                   "The skin \"bare\" cannot be used: its blokkari.ini has no SQUARES entry in section [squares]");
+    }
+}
+
+// The first skin is read on a thread of its own: what it read, or the reason
+// it failed, reaches the window that takes it over.
+TEST(FirstSkinRead, HandsOverTheReadSkinOrItsFailure)
+{
+    const TempCurrentFolder folder;
+    Skin("night", 4);
+    TFirstSkinRead night("night");
+    TFirstSkinRead missing("ocean");
+    EXPECT_EQ(night.Folder(), "night");
+    const std::optional<TSkinLoad> load = night.Take();
+    ASSERT_TRUE(load);
+    EXPECT_EQ(load->Skin.FColourCount, 4);
+    EXPECT_EQ(load->Skin.FBackground->Width(), 60);
+    try {
+        missing.Take();
+        ADD_FAILURE() << "read";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "The skin folder \"ocean\" is missing");
     }
 }
 
