@@ -1,14 +1,13 @@
-#include "rules/CheckValue.h"
 #include "rules/HighScoreTables.h"
 #include "rules/Upload.h"
 #include "server/Protocol.h"
+#include "support/Entries.h"
 #include "support/HttpConnection.h"
 #include "support/TempFolder.h"
 #include "support/TestServer.h"
 
 #include <QProcess>
 #include <QStandardPaths>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,16 +18,7 @@ namespace {
 
 void Upload(unsigned short port, const char* name, int score, const std::string& organisation)
 {
-    THighScoreEntry row{};
-    std::strcpy(row.Name, name);
-    std::strcpy(row.Email, "mail@example.org");
-    row.Score = score;
-    row.Level = 2;
-    row.Year = 2024;
-    row.Month = 2;
-    row.Day = 29;
-    row.Hour = 7;
-    row.CheckValue = CheckValue(CheckFieldsOf(row, 5));
+    const THighScoreEntry row = SignedEntry(name, "mail@example.org", score, 2, {2024, 2, 29, 7}, 5);
     const THttpAnswer answer =
         HttpGet(port, UploadCommonPart(std::string(ScriptPath) + "?", "5", organisation) + UploadEntryPart(row, ""));
     ASSERT_EQ(answer.Status, 200) << answer.Reason;

@@ -1,9 +1,9 @@
 #include "highscores/HiScore.h"
 #include "platform/SettingsKey.h"
 #include "platform/UrlLink.h"
-#include "rules/CheckValue.h"
 #include "rules/HighScoreTables.h"
 #include "server/Protocol.h"
+#include "support/Entries.h"
 #include "support/HttpConnection.h"
 #include "support/TempFolder.h"
 #include "support/TestServer.h"
@@ -14,7 +14,6 @@
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
-#include <cstring>
 #include <gtest/gtest.h>
 
 // The game's high-score window, pointed at the server with the HiServer
@@ -25,17 +24,7 @@ namespace {
 
 void SetRow(THighScoreEntry& row, const char* name, const char* email, int score, int level, int day, int colourCount)
 {
-    std::strcpy(row.Name, name);
-    std::strcpy(row.Email, email);
-    row.Score = score;
-    row.Level = level;
-    row.Year = 2024;
-    row.Month = 5;
-    row.Day = static_cast<std::uint16_t>(day);
-    row.Hour = 18;
-    row.Minute = 45;
-    row.Second = 30;
-    row.CheckValue = CheckValue(CheckFieldsOf(row, colourCount));
+    row = SignedEntry(name, email, score, level, {2024, 5, day, 18, 45, 30}, colourCount);
 }
 
 class EndToEnd : public testing::Test {

@@ -1,8 +1,8 @@
-#include "rules/CheckValue.h"
 #include "rules/HighScoreTables.h"
 #include "rules/Upload.h"
 #include "server/Protocol.h"
 #include "server/ScoreStore.h"
+#include "support/Entries.h"
 #include "support/HttpConnection.h"
 #include "support/Postgres.h"
 #include "support/TempFolder.h"
@@ -16,7 +16,6 @@
 #include <QSqlQuery>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -33,19 +32,7 @@ const std::string KnownExample = Script + "5?Chess%20Club?%31%39%39%39?%35?%33%3
 
 THighScoreEntry Row(const std::string& name, int score, int colourCount, int day = 12, const char* email = "ann@example.org")
 {
-    THighScoreEntry row{};
-    std::strncpy(row.Name, name.c_str(), sizeof row.Name - 1);
-    std::strcpy(row.Email, email);
-    row.Score = score;
-    row.Level = 4;
-    row.Year = 2023;
-    row.Month = 6;
-    row.Day = static_cast<std::uint16_t>(day);
-    row.Hour = 9;
-    row.Minute = 30;
-    row.Second = 15;
-    row.CheckValue = CheckValue(CheckFieldsOf(row, colourCount));
-    return row;
+    return SignedEntry(name, email, score, 4, {2023, 6, day, 9, 30, 15}, colourCount);
 }
 
 // The target the game's high-score window sends for the row.

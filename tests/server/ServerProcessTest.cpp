@@ -1,7 +1,7 @@
-#include "rules/CheckValue.h"
 #include "rules/HighScoreTables.h"
 #include "rules/Upload.h"
 #include "server/Protocol.h"
+#include "support/Entries.h"
 #include "support/HttpConnection.h"
 #include "support/Postgres.h"
 #include "support/TempFolder.h"
@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
@@ -23,15 +22,7 @@ const std::string Script = std::string(ScriptPath) + "?";
 
 std::string UploadTarget(const char* name, int score)
 {
-    THighScoreEntry row{};
-    std::strcpy(row.Name, name);
-    std::strcpy(row.Email, "hidden@example.org");
-    row.Score = score;
-    row.Level = 2;
-    row.Year = 2022;
-    row.Month = 3;
-    row.Day = 4;
-    row.CheckValue = CheckValue(CheckFieldsOf(row, 5));
+    const THighScoreEntry row = SignedEntry(name, "hidden@example.org", score, 2, {2022, 3, 4}, 5);
     return UploadCommonPart(Script, "5", "Club") + UploadEntryPart(row, "x");
 }
 

@@ -1,4 +1,3 @@
-#include "rules/CheckValue.h"
 #include "rules/HighScoreTables.h"
 #include "rules/Upload.h"
 #include "server/DatabaseAddress.h"
@@ -7,6 +6,7 @@
 #include "server/RateLimit.h"
 #include "server/ServerOptions.h"
 #include "server/Windows1252.h"
+#include "support/Entries.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -34,19 +34,7 @@ TUploadReading Read(const std::vector<std::string>& fields)
 
 THighScoreEntry Row(const char* name, int score, int colourCount)
 {
-    THighScoreEntry row{};
-    std::strcpy(row.Name, name);
-    std::strcpy(row.Email, "bo@example.org");
-    row.Score = score;
-    row.Level = 3;
-    row.Year = 2021;
-    row.Month = 2;
-    row.Day = 28;
-    row.Hour = 23;
-    row.Minute = 59;
-    row.Second = 58;
-    row.CheckValue = CheckValue(CheckFieldsOf(row, colourCount));
-    return row;
+    return SignedEntry(name, "bo@example.org", score, 3, {2021, 2, 28, 23, 59, 58}, colourCount);
 }
 
 std::string Reason(const TUploadReading& reading)
