@@ -3,8 +3,8 @@
 #include "platform/Colour.h"
 #include "platform/ImageList.h"
 #include "platform/Services.h"
-#include "rules/Exception.h"
 #include "support/Fixtures.h"
+#include "support/Raised.h"
 #include "support/TempFolder.h"
 
 #include <QPaintEvent>
@@ -150,12 +150,7 @@ namespace {
 TEST(BitmapTest, MissingFileNamesThePath)
 {
     const TempCurrentFolder folder;
-    try {
-        Bitmap::LoadFromFile("default\\nothing.bmp");
-        FAIL() << "no exception";
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), "Cannot open file default\\nothing.bmp");
-    }
+    EXPECT_EQ(RaisedMessage([] { Bitmap::LoadFromFile("default\\nothing.bmp"); }), "Cannot open file default\\nothing.bmp");
 }
 
 // The old core header: 16-bit sizes, three-byte palette entries.
@@ -199,12 +194,7 @@ TEST(BitmapTest, FilesThatAreNoBitmapsAreNotValid)
     };
     for (const auto& [name, bytes] : files) {
         WriteBytes(name, bytes);
-        try {
-            Bitmap::LoadFromFile(name);
-            ADD_FAILURE() << name << " loaded";
-        } catch (const Exception& error) {
-            EXPECT_EQ(error.Message(), "Bitmap image is not valid") << name;
-        }
+        EXPECT_EQ(RaisedMessage([&] { Bitmap::LoadFromFile(name); }), "Bitmap image is not valid") << name;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "platform/HttpClient.h"
-#include "rules/Exception.h"
 #include "support/HttpPeer.h"
+#include "support/Raised.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,12 +14,7 @@ using namespace std::chrono_literals;
 // The reason a Get failed with, or "" when it succeeded.
 std::string Failure(HttpClient& client)
 {
-    try {
-        client.Get();
-        return {};
-    } catch (const Exception& error) {
-        return error.Message();
-    }
+    return RaisedMessage([&] { client.Get(); });
 }
 
 bool HasHeader(const THttpPeer::TRequest& request, const std::string& header)

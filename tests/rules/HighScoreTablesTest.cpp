@@ -2,6 +2,7 @@
 #include "rules/Exception.h"
 #include "rules/HighScoreTables.h"
 #include "support/Entries.h"
+#include "support/Raised.h"
 #include "support/TempFolder.h"
 
 #include <cstring>
@@ -118,13 +119,9 @@ TEST_F(HighScoreTablesTest, AFailedWriteLeavesTheOldFileWholeAndTellsWhy)
     WriteBytes("hi5.bkx", old);
     std::filesystem::create_directory("hi5.bkx.tmp");
     Scribble();
-    try {
-        WriteTables(Tables, 5);
-        FAIL() << "the write did not fail";
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message().rfind("Failed to save highscores to hi5.bkx.\nReason: ", 0), 0u) << error.Message();
-        EXPECT_GT(error.Message().size(), std::string("Failed to save highscores to hi5.bkx.\nReason: ").size());
-    }
+    const std::string message = RaisedMessage([&] { WriteTables(Tables, 5); });
+    EXPECT_EQ(message.rfind("Failed to save highscores to hi5.bkx.\nReason: ", 0), 0u) << message;
+    EXPECT_GT(message.size(), std::string("Failed to save highscores to hi5.bkx.\nReason: ").size());
     EXPECT_EQ(ReadBytes("hi5.bkx"), old);
 }
 

@@ -3,6 +3,7 @@
 #include "rules/IniFile.h"
 #include "rules/StrToInt.h"
 #include "support/Files.h"
+#include "support/Raised.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -110,12 +111,7 @@ class StrToIntRefuses : public testing::TestWithParam<const char*> {};
 TEST_P(StrToIntRefuses, WithTheLibrarysMessage)
 {
     const std::string text = GetParam();
-    try {
-        StrToInt(text);
-        FAIL() << "accepted " << text;
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), "'" + text + "' is not a valid integer value");
-    }
+    EXPECT_EQ(RaisedMessage([&] { StrToInt(text); }), "'" + text + "' is not a valid integer value");
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, StrToIntRefuses,
@@ -156,28 +152,14 @@ TEST(CommaText, ItemsPastTheEndRaiseTheIndexError)
 {
     const CommaText list("5,6,7");
     EXPECT_EQ(list.Integer(2), 7);
-    EXPECT_THROW(
-        {
-            try {
-                list.Item(3);
-            } catch (const Exception& error) {
-                EXPECT_EQ(error.Message(), "List index out of bounds (3)");
-                throw;
-            }
-        },
-        Exception);
+    EXPECT_EQ(RaisedMessage([&] { list.Item(3); }), "List index out of bounds (3)");
     EXPECT_THROW(list.Item(-1), Exception);
 }
 
 TEST(CommaText, IntegersOfItemsRaiseTheConversionError)
 {
     const CommaText list("5,x");
-    try {
-        list.Integer(1);
-        FAIL();
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), "'x' is not a valid integer value");
-    }
+    EXPECT_EQ(RaisedMessage([&] { list.Integer(1); }), "'x' is not a valid integer value");
 }
 
 }

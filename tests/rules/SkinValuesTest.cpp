@@ -1,9 +1,9 @@
-#include "rules/Exception.h"
 #include "rules/IniFile.h"
 #include "rules/LevelActionReader.h"
 #include "rules/SkinPaths.h"
 #include "rules/SkinValues.h"
 #include "rules/TextParts.h"
+#include "support/Raised.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -66,22 +66,12 @@ TEST(ReadPosition, XBetweenTheEqualsAndTheCommaYAfterTheFirstComma)
 
 TEST(ReadPosition, WithoutACommaXIsEmptyAndFails)
 {
-    try {
-        ReadPosition("ABOUT=10");
-        FAIL();
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), "'' is not a valid integer value");
-    }
+    EXPECT_EQ(RaisedMessage([] { ReadPosition("ABOUT=10"); }), "'' is not a valid integer value");
 }
 
 TEST(ReadPosition, ACommaInTheKeyTakesYFromTheKey)
 {
-    try {
-        ReadPosition("A,B=10,20");
-        FAIL();
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), "'B=10,20' is not a valid integer value");
-    }
+    EXPECT_EQ(RaisedMessage([] { ReadPosition("A,B=10,20"); }), "'B=10,20' is not a valid integer value");
 }
 
 TEST(ReadColour, HexadecimalAndDecimalMagentaAreTheSame)

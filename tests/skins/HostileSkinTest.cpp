@@ -1,10 +1,10 @@
 #include "mainwindow/newMain.h"
 #include "platform/SettingsKey.h"
 #include "platform/WavePlayer.h"
-#include "rules/Exception.h"
 #include "skins/SkinList.h"
 #include "skins/SkinReader.h"
 #include "support/Fixtures.h"
+#include "support/Raised.h"
 #include "support/SkinFolder.h"
 #include "support/TempFolder.h"
 #include "support/TestServices.h"
@@ -34,12 +34,7 @@ TSkinFolder Skin(const std::string& description = "[squares]\nSQUARES=3\n")
 
 std::string ReadError(const std::string& folder)
 {
-    try {
-        ReadSkin(folder, {true, true, 0});
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return {};
+    return RaisedMessage([&] { ReadSkin(folder, {true, true, 0}); });
 }
 
 // Kibibytes the process holds in memory now.

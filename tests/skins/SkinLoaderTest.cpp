@@ -1,8 +1,8 @@
 #include "mainwindow/newMain.h"
 #include "platform/SettingsKey.h"
 #include "platform/WavePlayer.h"
-#include "rules/Exception.h"
 #include "support/Fixtures.h"
+#include "support/Raised.h"
 #include "support/SkinFolder.h"
 #include "support/TempFolder.h"
 #include "support/TestServices.h"
@@ -84,12 +84,7 @@ protected:
 
     void ExpectLoadFails(const std::string& skin, const std::string& message)
     {
-        try {
-            FWindow->LoadSkin(skin, false);
-            ADD_FAILURE() << "loaded " << skin;
-        } catch (const Exception& error) {
-            EXPECT_EQ(error.Message(), message);
-        }
+        EXPECT_EQ(RaisedMessage([&] { FWindow->LoadSkin(skin, false); }), message) << skin;
     }
 
     // Scores one group so that the game has points.
@@ -158,24 +153,14 @@ TEST_F(SkinLoader, AnInitialSkinThatFailsIsShownAndTheDefaultSkinTakesItsPlace)
 
 TEST_F(SkinLoader, AStartWithoutTheSkinFolderSaysItIsMissing)
 {
-    try {
-        Open("default");
-        FAIL();
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), "The skin folder \"default\" is missing");
-    }
+    EXPECT_EQ(RaisedMessage([&] { Open("default"); }), "The skin folder \"default\" is missing");
 }
 
 TEST_F(SkinLoader, AStartWithASkinFolderWithoutDescriptionFileSaysSo)
 {
     fs::create_directory("default");
     WriteBitmap("default/bg.bmp", Solid(10, 10, Backdrop));
-    try {
-        Open("default");
-        FAIL();
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), "The skin folder \"default\" has no blokkari.ini");
-    }
+    EXPECT_EQ(RaisedMessage([&] { Open("default"); }), "The skin folder \"default\" has no blokkari.ini");
 }
 
 TEST_F(SkinLoader, ALaterSkinWithoutSquaresKeepsTheColourCountAndBricks)

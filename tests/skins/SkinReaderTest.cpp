@@ -1,8 +1,8 @@
 #include "platform/SettingsKey.h"
-#include "rules/Exception.h"
 #include "skins/FirstSkinRead.h"
 #include "skins/SkinReader.h"
 #include "support/Fixtures.h"
+#include "support/Raised.h"
 #include "support/SkinFolder.h"
 #include "support/TempFolder.h"
 
@@ -71,13 +71,8 @@ TEST(SkinReader, AFirstSkinWithoutSquaresIsRefusedWithItsReason)
     const TempCurrentFolder folder;
     TSkinFolder("bare").Picture("bg.bmp", Solid(60, 40, Qt::darkBlue)).Description("[images]\n");
     EXPECT_FALSE(ReadSkin("bare", {false, true, 3})->HasBricks) << "a later skin keeps the bricks before";
-    try {
-        ReadSkin("bare", {true, true, 0});
-        ADD_FAILURE() << "read";
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(),
-                  "The skin \"bare\" cannot be used: its blokkari.ini has no SQUARES entry in section [squares]");
-    }
+    EXPECT_EQ(RaisedMessage([] { ReadSkin("bare", {true, true, 0}); }),
+              "The skin \"bare\" cannot be used: its blokkari.ini has no SQUARES entry in section [squares]");
 }
 
 // The first skin is read on a thread of its own: what it read, or the reason
@@ -93,12 +88,7 @@ TEST(FirstSkinRead, HandsOverTheReadSkinOrItsFailure)
     ASSERT_TRUE(load);
     EXPECT_EQ(load->Skin.FColourCount, 4);
     EXPECT_EQ(load->Skin.FBackground->Width(), 60);
-    try {
-        missing.Take();
-        ADD_FAILURE() << "read";
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), "The skin folder \"ocean\" is missing");
-    }
+    EXPECT_EQ(RaisedMessage([&] { missing.Take(); }), "The skin folder \"ocean\" is missing");
 }
 
 }
