@@ -148,6 +148,16 @@ protected:
                 Board().SetCell(column, row, 1);
     }
 
+    // A pair pressed on a fresh field scores: the game is not left ended.
+    void ExpectTheFieldPlaysAgain()
+    {
+        OneColourField();
+        Board().SetCell(0, 13, 2);
+        Board().SetCell(1, 13, 2);
+        Click(CellPoint(0, 13));
+        EXPECT_EQ(Board().Score(), 1) << "the field plays again";
+    }
+
     // Alternating colours 1 and 2 with a single pair of colour 3 at the top
     // left: one move worth 1 point, then none.
     void LastPairField()
@@ -287,11 +297,7 @@ TEST_F(GameFlow, AfterGameOverTheFieldIgnoresPressesAndNewGameStartsLevelOne)
     EXPECT_TRUE(Window().Score->text().isEmpty());
     EXPECT_EQ(Window().Level->text(), "1");
     EXPECT_EQ(Board().Score(), 0);
-    OneColourField();
-    Board().SetCell(0, 13, 2);
-    Board().SetCell(1, 13, 2);
-    Click(CellPoint(0, 13));
-    EXPECT_EQ(Board().Score(), 1) << "the field plays again";
+    ExpectTheFieldPlaysAgain();
 }
 
 TEST_F(GameFlow, AQualifyingGameOverOpensTheEntryPanel)
@@ -526,11 +532,7 @@ TEST_F(GameFlow, ABrokenLevelOneMoveIsShownAndTheNewGameAfterGameOverStillStarts
     EXPECT_EQ(Board().Score(), 0);
     EXPECT_EQ(Board().Removed(), 0);
     EXPECT_EQ(Shown(CellPoint(4, 4)), BrickColours[Board().Cell(4, 4)]) << "the new field is revealed";
-    OneColourField();
-    Board().SetCell(0, 13, 2);
-    Board().SetCell(1, 13, 2);
-    Click(CellPoint(0, 13));
-    EXPECT_EQ(Board().Score(), 1) << "the field plays again";
+    ExpectTheFieldPlaysAgain();
 }
 
 TEST_F(GameFlow, ABrokenMoveOfTheNextLevelIsShownAndTheLevelStillCountsUp)
