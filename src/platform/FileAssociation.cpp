@@ -20,28 +20,13 @@ namespace FileAssociation {
 
 namespace {
 
-// The files an installed package holds, compiled in, so that the per-user
-// registration says the same.
-QByteArray PackageFile(const QString& resource)
+// The entry of the package's template for the program. Opening a table file is
+// the upload start; started from the menu, without a file, %f drops out and the
+// game starts plainly. Action identifiers allow letters, digits and "-" only,
+// hence not "Upload_Highscores".
+QByteArray DesktopEntry(const QByteArray& entryTemplate, const QString& programPath)
 {
-    QFile file(resource);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
-QByteArray MimePackage()
-{
-    return PackageFile(QStringLiteral(":/package/blokkari.xml"));
-}
-
-// Opening a table file is the upload start; started from the menu, without a
-// file, %f drops out and the game starts plainly. Action identifiers allow
-// letters, digits and "-" only, hence not "Upload_Highscores".
-QByteArray DesktopEntry(const QString& programPath)
-{
-    return QString::fromUtf8(PackageFile(QStringLiteral(":/package/blokkari.desktop.in")))
-        .replace(QStringLiteral("@EXEC@"), ExecArgument(programPath))
-        .toUtf8();
+    return QString::fromUtf8(entryTemplate).replace(QStringLiteral("@EXEC@"), ExecArgument(programPath)).toUtf8();
 }
 
 // A string value of the entry file as it reads, its escapes undone.
@@ -142,20 +127,22 @@ bool WriteIfDifferent(const QString& path, const QByteArray& content, TProblem& 
     return !error;
 }
 
+// The files an installed package holds are compiled in, so that the per-user
+// registration says the same; one missing from the build writes nothing.
 std::optional<QByteArray> CompiledIn(const QString& resource, TProblem& problem)
 {
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly)) {
-        problem.Note(QStringLiteral("cannot read the icon %1").arg(resource));
+        problem.Note(QStringLiteral("cannot read the compiled-in file %1").arg(resource));
         return std::nullopt;
     }
     return file.readAll();
 }
 
-bool WriteIcon(const QString& resource, const QString& path, TProblem& problem)
+bool WriteCompiledIn(const QString& resource, const QString& path, TProblem& problem)
 {
-    const auto icon = CompiledIn(resource, problem);
-    return icon && WriteIfDifferent(path, *icon, problem);
+    const auto content = CompiledIn(resource, problem);
+    return content && WriteIfDifferent(path, *content, problem);
 }
 
 // A desktop tool, the folder it refreshes and, once found, its program file.
@@ -299,13 +286,16 @@ bool Write(const QString& programPath, std::chrono::seconds toolTimeLimit)
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString icons = data + QStringLiteral("/icons/hicolor/256x256/");
     TProblem problem;
-    bool changed = WriteIfDifferent(data + QStringLiteral("/mime/packages/blokkari.xml"), MimePackage(), problem);
+    bool changed = WriteCompiledIn(QStringLiteral(":/package/blokkari.xml"),
+                                   data + QStringLiteral("/mime/packages/blokkari.xml"), problem);
     const QString entry = data + QStringLiteral("/applications/blokkari.desktop");
     if (!BelongsToAnotherCopy(entry, programPath))
-        changed |= WriteIfDifferent(entry, DesktopEntry(programPath), problem);
-    changed |= WriteIcon(QStringLiteral(":/icons/blokkari.png"), icons + QStringLiteral("apps/blokkari.png"), problem);
-    changed |= WriteIcon(QStringLiteral(":/icons/blokkari-table.png"),
-                         icons + QStringLiteral("mimetypes/application-blokkari.png"), problem);
+        if (const auto entryTemplate = CompiledIn(QStringLiteral(":/package/blokkari.desktop.in"), problem))
+            changed |= WriteIfDifferent(entry, DesktopEntry(*entryTemplate, programPath), problem);
+    changed |= WriteCompiledIn(QStringLiteral(":/icons/blokkari.png"), icons + QStringLiteral("apps/blokkari.png"),
+                               problem);
+    changed |= WriteCompiledIn(QStringLiteral(":/icons/blokkari-table.png"),
+                               icons + QStringLiteral("mimetypes/application-blokkari.png"), problem);
     QList<TTool> tools = changed ? InstalledTools(data) : QList<TTool>();
     if (tools.isEmpty())
         problem.Report();

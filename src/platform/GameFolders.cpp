@@ -48,7 +48,7 @@ fs::path ProgramFile()
     return fs::read_symlink("/proc/self/exe", error);
 }
 
-bool EnterGameFolders(const TGameFolders& folders)
+void EnterGameFolders(const TGameFolders& folders)
 {
     std::error_code error;
     if (folders.Installed)
@@ -57,10 +57,9 @@ bool EnterGameFolders(const TGameFolders& folders)
         fs::current_path(folders.GameFolder, error);
     if (error) {
         ReportError("cannot enter the game's folder " + folders.GameFolder.string() + ": " + error.message());
-        return false;
+        return;
     }
     FoldersInUse() = folders;
-    return true;
 }
 
 const TGameFolders& GameFolders()

@@ -26,9 +26,10 @@ std::filesystem::path DataHome();
 std::filesystem::path ProgramFile();
 
 // Makes the folders the ones in use: the game folder (made when missing, with
-// its skins folder when installed) becomes the current directory. False, with
-// the reason reported on standard error, when that fails.
-bool EnterGameFolders(const TGameFolders& folders);
+// its skins folder when installed) becomes the current directory. When that
+// fails, the reason is reported on standard error and the folders stay as
+// they were.
+void EnterGameFolders(const TGameFolders& folders);
 
 // The folders in use; a portable layout in the current directory until one is entered.
 const TGameFolders& GameFolders();

@@ -1,6 +1,5 @@
 #include "platform/TableLock.h"
 
-#include "rules/Exception.h"
 #include "rules/HighScoreTables.h"
 
 #include <cerrno>
@@ -18,23 +17,18 @@ namespace {
 constexpr auto WaitLimit = std::chrono::seconds(5);
 constexpr auto Retry = std::chrono::milliseconds(10);
 
-[[noreturn]] void Fail(int colourCount, const std::string& reason)
-{
-    throw Exception("Failed to save highscores to " + TableFileName(colourCount) + ".\nReason: " + reason);
-}
-
 }
 
 TTableLock::TTableLock(int colourCount)
     : FFile(::open((TableFileName(colourCount) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
 {
     if (FFile < 0)
-        Fail(colourCount, std::strerror(errno));
+        TableSaveFailed(colourCount, std::strerror(errno));
     const auto until = std::chrono::steady_clock::now() + WaitLimit;
     while (::flock(FFile, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() > until) {
             ::close(FFile);
-            Fail(colourCount, "another game is still saving its high score");
+            TableSaveFailed(colourCount, "another game is still saving its high score");
         }
         std::this_thread::sleep_for(Retry);
     }

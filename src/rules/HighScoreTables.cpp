@@ -10,11 +10,6 @@
 
 namespace {
 
-[[noreturn]] void WriteFailed(int colourCount, const std::string& reason)
-{
-    throw Exception("Failed to save highscores to " + TableFileName(colourCount) + ".\nReason: " + reason);
-}
-
 std::string LastSystemError()
 {
     return errno != 0 ? std::strerror(errno) : "write error";
@@ -25,6 +20,11 @@ std::string LastSystemError()
 std::string TableFileName(int colourCount)
 {
     return "hi" + std::to_string(colourCount) + ".bkx";
+}
+
+void TableSaveFailed(int colourCount, const std::string& reason)
+{
+    throw Exception("Failed to save highscores to " + TableFileName(colourCount) + ".\nReason: " + reason);
 }
 
 void ReadTables(THighScoreTables& tables, int colourCount)
@@ -43,19 +43,19 @@ void WriteTables(const THighScoreTables& tables, int colourCount)
     errno = 0;
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     if (!file.is_open())
-        WriteFailed(colourCount, LastSystemError());
+        TableSaveFailed(colourCount, LastSystemError());
     file.write(reinterpret_cast<const char*>(&tables), sizeof tables);
     file.close();
     std::error_code error;
     if (!file) {
         const std::string reason = LastSystemError();
         std::filesystem::remove(temporary, error);
-        WriteFailed(colourCount, reason);
+        TableSaveFailed(colourCount, reason);
     }
     std::filesystem::rename(temporary, target, error);
     if (error) {
         const std::string reason = error.message();
         std::filesystem::remove(temporary, error);
-        WriteFailed(colourCount, reason);
+        TableSaveFailed(colourCount, reason);
     }
 }

@@ -67,6 +67,9 @@ std::string FieldText(const char (&field)[N])
 // "hi%d.bkx" in the current directory.
 std::string TableFileName(int colourCount);
 
+// Raises the library's exception for a save of the colour count's table that failed.
+[[noreturn]] void TableSaveFailed(int colourCount, const std::string& reason);
+
 // A file that cannot be opened reads as four empty tables; a short one fills
 // the record from the start, the rest empty; a long one gives its first bytes.
 void ReadTables(THighScoreTables& tables, int colourCount);

@@ -31,7 +31,7 @@ char Windows1252Byte(char16_t codePoint, bool undefinedAsBytes)
     if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint < 0x100) || (undefinedAsBytes && IsUndefined(codePoint)))
         return static_cast<char>(codePoint);
     for (std::size_t i = 0; i < HighControls.size(); ++i)
-        if (HighControls[i] == codePoint && codePoint != 0)
+        if (HighControls[i] == codePoint)
             return static_cast<char>(0x80 + i);
     return '?';
 }
