@@ -13,8 +13,6 @@
 #include "skins/TSkinState.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 namespace {
@@ -39,15 +37,6 @@ std::size_t EditDistance(const std::string& a, const std::string& b)
         }
     }
     return row[b.size()];
-}
-
-// The bytes of a sound file within the bound of its kind; none past it.
-std::optional<std::vector<char>> SoundBytes(const std::string& path)
-{
-    if (!SkinFileExists(path, MaxSoundBytes))
-        return std::nullopt;
-    std::ifstream in(ResolveFileName(path), std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
 // The description file, read only within its bound: the load refuses a larger one.
@@ -237,7 +226,7 @@ private:
     {
         for (const std::string& entry : FDescription.ReadSectionValues("audio")) {
             const std::string path = SoundPath(FFolder, baseFolder, EntryValue(entry));
-            const std::optional<std::vector<char>> bytes = path.empty() ? std::nullopt : SoundBytes(path);
+            const std::optional<std::vector<char>> bytes = path.empty() ? std::nullopt : SoundFileBytes(path);
             if (!bytes) {
                 EntryWarning("audio", EntryKey(entry), "no such sound file: the game plays nothing");
                 continue;

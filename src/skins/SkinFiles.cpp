@@ -13,27 +13,6 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-std::unique_ptr<WaveSound> ReadWaveImage(const std::string& path)
-{
-    if (path.empty() || !SkinFileExists(path, MaxSoundBytes))
-        return nullptr;
-    const std::filesystem::path file = ResolveFileName(path);
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    std::ifstream in(file, std::ios::binary);
-    if (error || !in)
-        return nullptr;
-    // One read of the whole file, not one character at a time.
-    std::vector<char> image(size);
-    if (!in.read(image.data(), static_cast<std::streamsize>(size)))
-        return nullptr;
-    return std::make_unique<WaveSound>(std::move(image));
-}
-
-}
-
 Bitmap LoadSkinBitmap(const std::string& path, const std::string& baseFolder)
 {
     if (!IsSkinFilePath(path))
@@ -72,16 +51,35 @@ void LoadSkinImage(TSkinButton& picture, const std::string& path, std::int32_t x
 std::string SoundPath(const std::string& skinFolder, const std::string& baseFolder, const std::string& fileName)
 {
     // Names are checked before the disk is asked anything.
-    std::string path = skinFolder + "\\" + fileName;
-    if (!IsSkinFilePath(path))
-        return {};
-    if (!SkinFileExists(path, MaxSoundBytes) && !baseFolder.empty())
-        path = baseFolder + "\\" + fileName;
-    return IsSkinFilePath(path) ? path : std::string();
+    for (const std::string& folder : {skinFolder, baseFolder}) {
+        const std::string path = folder + "\\" + fileName;
+        if (folder.empty() || !IsSkinFilePath(path))
+            return {};
+        if (SkinFileExists(path, MaxSoundBytes))
+            return path;
+    }
+    return {};
+}
+
+std::optional<std::vector<char>> SoundFileBytes(const std::string& path)
+{
+    const std::filesystem::path file = ResolveFileName(path);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    std::ifstream in(file, std::ios::binary);
+    if (error || !in)
+        return std::nullopt;
+    // One read of the whole file, not one character at a time.
+    std::vector<char> image(size);
+    if (!in.read(image.data(), static_cast<std::streamsize>(size)))
+        return std::nullopt;
+    return image;
 }
 
 void LoadSound(std::unique_ptr<WaveSound>& sound, const std::string& skinFolder, const std::string& baseFolder,
                const std::string& fileName)
 {
-    sound = ReadWaveImage(SoundPath(skinFolder, baseFolder, fileName));
+    const std::string path = SoundPath(skinFolder, baseFolder, fileName);
+    std::optional<std::vector<char>> image = path.empty() ? std::nullopt : SoundFileBytes(path);
+    sound = image ? std::make_unique<WaveSound>(std::move(*image)) : nullptr;
 }

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 // One file of a skin, named as the loader names it ("folder\file"): from the
 // skin folder when it is there, else from the base folder; a name that would
@@ -30,8 +32,11 @@ void LoadSkinButton(TSkinButton& button, const std::string& path, std::int32_t x
 void LoadSkinImage(TSkinButton& picture, const std::string& path, std::int32_t x, std::int32_t y,
                    TColor transparent, const std::string& baseFolder);
 
-// The path of a sound file; empty when the name would leave the folders.
+// The path of a sound file, from the skin folder or else the base folder;
+// empty when it is missing from both, as any skin file.
 std::string SoundPath(const std::string& skinFolder, const std::string& baseFolder, const std::string& fileName);
+// The whole image of the sound file at the path; none when it cannot be read.
+std::optional<std::vector<char>> SoundFileBytes(const std::string& path);
 // The complete image of the wave file; none when there is no such file.
 void LoadSound(std::unique_ptr<WaveSound>& sound, const std::string& skinFolder, const std::string& baseFolder,
                const std::string& fileName);

@@ -89,6 +89,18 @@ TEST_F(HostileSkin, APipeOrADeviceIsNeverOpened)
     EXPECT_EQ(ReadError("skin"), "Cannot open file skin\\Star.bmp");
 }
 
+// The start sound is played by its path: a link out of the folder gives none.
+TEST_F(HostileSkin, AStartSoundLinkedOutOfTheFolderIsNone)
+{
+    Skin("[squares]\nSQUARES=3\n[audio]\nSTARTGAME=start.wav\n");
+    WriteText("outside/start.wav", "RIFF");
+    WriteText("skin/own.wav", "RIFF");
+    fs::create_symlink(fs::absolute("outside/start.wav"), "skin/start.wav");
+    EXPECT_EQ(ReadSkin("skin", {true, true, 0})->StartSound, "");
+    WriteText("skin/blokkari.ini", "[squares]\nSQUARES=3\n[audio]\nSTARTGAME=own.wav\n");
+    EXPECT_EQ(ReadSkin("skin", {true, true, 0})->StartSound, "skin\\own.wav");
+}
+
 TEST_F(HostileSkin, AFolderNamedLikeTheDescriptionFileIsNoDescription)
 {
     fs::create_directories("skin/blokkari.ini");
