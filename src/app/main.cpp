@@ -42,9 +42,11 @@ int main(int argc, char** argv)
         return 0;
     }
     EnterGameFolders(folders);
-    TFirstSkinRead firstSkin(StartingSkin());
+    // The environment is settled before any thread starts: setenv is no
+    // company for a getenv running beside it.
     UseWholeScaleFactors();
     KeepToRasterDrawing();
+    TFirstSkinRead firstSkin(StartingSkin());
     TStartupWarmUp warmUp;
     QApplication application(argc, argv);
     try {

@@ -3,7 +3,7 @@
 #include <string>
 
 // The skin the game starts with: the one the settings key selects, or
-// "default" when it is unset or missing from the current directory.
+// "default" when it is unset or missing from the skin folders.
 std::string StartingSkin();
 
 // Refreshes the desktop file association of a copy that is not installed.

@@ -11,7 +11,7 @@ public:
     TStartupWarmUp();
 
     // The first window's text needs the font configuration. The sound device
-    // is waited for only by the first sound.
+    // is waited for by the first sound read or played.
     void WaitForFonts();
 
 private:
