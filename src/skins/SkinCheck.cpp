@@ -10,6 +10,7 @@
 #include "rules/TextCase.h"
 #include "skins/SkinFiles.h"
 #include "skins/SkinReader.h"
+#include "skins/SkinSections.h"
 #include "skins/TSkinState.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@
 
 namespace {
 
-const char* const ButtonFiles[] = { "about.bmp", "minimize.bmp", "close.bmp", "hiscore.bmp", "newgame.bmp" };
 const char* const KnownImageKeys[] = { "INVISIBLE", "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME", "GRID" };
 constexpr int QuitSoundLimitMs = 1000;
 
@@ -123,11 +123,12 @@ private:
     {
         int pictures = 0;
         for (const std::string& entry : FDescription.ReadSectionValues("images")) {
-            if (FindKey(entry, { "INVISIBLE", "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME" }) >= 0)
+            if (ImageEntryKind(entry) != PictureEntry)
                 continue;
-            if (++pictures == 31)
-                EntryWarning(
-                    "images", EntryKey(entry), "more than 30 pictures: this one and the ones after it are not shown");
+            if (++pictures == TSkinState::MaxExtraImages + 1)
+                EntryWarning("images", EntryKey(entry),
+                    "more than " + std::to_string(TSkinState::MaxExtraImages)
+                        + " pictures: this one and the ones after it are not shown");
             const std::string key = UpperCase(EntryKey(entry));
             for (const char* known : KnownImageKeys)
                 if (!HasKey(entry, "GRID") && EditDistance(key, known) <= 2)
@@ -215,7 +216,7 @@ private:
     void CheckButtons()
     {
         for (const std::string& entry : FDescription.ReadSectionValues("images")) {
-            const int button = FindKey(entry, { "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME" });
+            const int button = ImageEntryKind(entry);
             const std::optional<Bitmap> picture = button < 0 ? std::nullopt : Picture(ButtonFiles[button]);
             if (picture && picture->Width() % 2 != 0)
                 Warning(ButtonFiles[button], "an odd width: the released and the pressed look are not the same size");
@@ -271,10 +272,10 @@ private:
             { "blokkari.ini", "bg.bmp", "squares.bmp", "numbers.bmp", "nxtlevel.bmp", "gameover.bmp", "sm_icon.bmp" })
             used.insert(UpperCase(file));
         for (const std::string& entry : FDescription.ReadSectionValues("images")) {
-            const int button = FindKey(entry, { "INVISIBLE", "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME" });
-            if (button > 0)
-                used.insert(UpperCase(ButtonFiles[button - 1]));
-            else if (button < 0)
+            const int kind = ImageEntryKind(entry);
+            if (kind >= 0)
+                used.insert(UpperCase(ButtonFiles[kind]));
+            else if (kind == PictureEntry)
                 used.insert(UpperCase(EntryKey(entry) + ".bmp"));
         }
         for (const std::string& entry : FDescription.ReadSectionValues("audio"))

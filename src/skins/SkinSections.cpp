@@ -67,9 +67,8 @@ void AddExtraImage(TSkinLoad& load, const std::string& entry)
 
 void AddButton(TSkinLoad& load, int index, const std::string& entry)
 {
-    static const char* const Files[] = {"about.bmp", "minimize.bmp", "close.bmp", "hiscore.bmp", "newgame.bmp"};
     const TPosition at = ReadPosition(entry);
-    LoadSkinButton(Button(load.Skin, index), SkinPath(load, Files[index]), at.X, at.Y, load.Transparent,
+    LoadSkinButton(Button(load.Skin, index), SkinPath(load, ButtonFiles[index]), at.X, at.Y, load.Transparent,
                            load.Skin.FBaseSkinFolder);
 }
 
@@ -141,13 +140,13 @@ bool ReadSquaresEntry(TSkinLoad& load, const std::string& entry, const std::func
 
 void ReadImagesEntry(TSkinLoad& load, const std::string& entry)
 {
-    const int key = FindKey(entry, {"INVISIBLE", "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME"});
-    if (key == 0)
+    const int kind = ImageEntryKind(entry);
+    if (kind == TransparentEntry)
         load.Transparent = ReadColour(EntryValue(entry));
-    else if (key > 0)
-        AddButton(load, key - 1, entry);
-    else
+    else if (kind == PictureEntry)
         AddExtraImage(load, entry);
+    else
+        AddButton(load, kind, entry);
 }
 
 void ReadEntryField(TSkinLoad& load, const std::string& entry)
@@ -172,6 +171,12 @@ void ReadEntryField(TSkinLoad& load, const std::string& entry)
     }
 }
 
+}
+
+int ImageEntryKind(const std::string& entry)
+{
+    const int key = FindKey(entry, {"INVISIBLE", "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME"});
+    return key == 0 ? TransparentEntry : key < 0 ? PictureEntry : key - 1;
 }
 
 QString InstalledFace(const std::string& faces)

@@ -21,6 +21,15 @@ void ReadImages(TSkinLoad& load, const TEntries& entries);
 void ReadEntryFields(TSkinLoad& load, const TEntries& entries);
 void ReadAudio(TSkinLoad& load, const TEntries& entries);
 
+// What an entry of [images] sets: the transparent colour (the key INVISIBLE),
+// a decorative picture, or else one of the window's buttons, given as its
+// index into ButtonFiles.
+inline constexpr int TransparentEntry = -1;
+inline constexpr int PictureEntry = -2;
+int ImageEntryKind(const std::string& entry);
+// The buttons' picture files: the About, minimise, close, high-score and new-game buttons.
+inline constexpr const char* ButtonFiles[] = {"about.bmp", "minimize.bmp", "close.bmp", "hiscore.bmp", "newgame.bmp"};
+
 // The whole list when it names an installed face (a blank inside a face's name
 // does not split it), else the first installed face of the list, else the
 // starting face. Needs the application's font database.
