@@ -178,10 +178,8 @@ void TForm3::SaveClick()
 bool TForm3::SaveEntry()
 {
     try {
-        const TTableLock lock(FPendingColourCount);
-        ReadTables(FPendingColourCount);
-        SaveResult(FTables, FPendingResult, FPendingLevel, FPendingColourCount, ToAnsi(HiName->text()),
-                   ToAnsi(HiEmail->text()), FServices.Now());
+        SaveResultLocked(FTables, FPendingResult, FPendingLevel, FPendingColourCount, ToAnsi(HiName->text()),
+                         ToAnsi(HiEmail->text()), FServices.Now());
     } catch (const Exception& error) {
         Application::ShowException(FServices, error);
         ReadTables(FPendingColourCount);

@@ -39,3 +39,11 @@ TTableLock::~TTableLock()
 {
     ::close(FFile);
 }
+
+void SaveResultLocked(THighScoreTables& tables, const TGameResult& result, int level, int colourCount,
+                      const std::string& name, const std::string& email, const TLocalTime& now)
+{
+    const TTableLock lock(colourCount);
+    ReadTables(tables, colourCount);
+    SaveResult(tables, result, level, colourCount, name, email, now);
+}

@@ -1,6 +1,4 @@
 #include "platform/TableLock.h"
-#include "rules/Data.h"
-#include "rules/HighScoreTables.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -23,11 +21,8 @@ int main(int argc, char** argv)
     THighScoreTables tables{};
     for (int i = 0; i < count; ++i) {
         const int score = first + i * step;
-        {
-            const TTableLock lock(colourCount);
-            ReadTables(tables, colourCount);
-            SaveResult(tables, {score, score, score, score}, 1, colourCount, "p" + std::to_string(score), "", {2026, 12, 22, 9, 0, 0});
-        }
+        SaveResultLocked(tables, {score, score, score, score}, 1, colourCount, "p" + std::to_string(score), "",
+                         {2026, 12, 22, 9, 0, 0});
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
     }
     return 0;
