@@ -1,6 +1,8 @@
+#include "WaveFile.h"
 #include "platform/WavePlayer.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -15,35 +17,16 @@ struct TWaveFormat {
     int Bits;
 };
 
-void Put(std::vector<char>& image, std::uint32_t value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        image.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
-}
-
 // A wave image of silence in the format, the milliseconds long.
 std::vector<char> WaveImage(const TWaveFormat& format, int milliseconds)
 {
-    const std::uint32_t frameBytes = static_cast<std::uint32_t>(format.Channels * format.Bits / 8);
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(format.Rate * milliseconds / 1000) * frameBytes;
-    std::vector<char> image;
-    const std::string riff = "RIFF";
-    image.insert(image.end(), riff.begin(), riff.end());
-    Put(image, 36 + dataBytes, 4);
-    const std::string header = "WAVEfmt ";
-    image.insert(image.end(), header.begin(), header.end());
-    Put(image, 16, 4);
-    Put(image, 1, 2);
-    Put(image, static_cast<std::uint32_t>(format.Channels), 2);
-    Put(image, static_cast<std::uint32_t>(format.Rate), 4);
-    Put(image, static_cast<std::uint32_t>(format.Rate) * frameBytes, 4);
-    Put(image, frameBytes, 2);
-    Put(image, static_cast<std::uint32_t>(format.Bits), 2);
-    const std::string data = "data";
-    image.insert(image.end(), data.begin(), data.end());
-    Put(image, dataBytes, 4);
-    image.resize(image.size() + dataBytes, format.Bits == 8 ? char(0x80) : char(0));
-    return image;
+    const auto frameBytes = static_cast<std::size_t>(format.Channels * format.Bits / 8);
+    const auto dataBytes = static_cast<std::size_t>(format.Rate * milliseconds / 1000) * frameBytes;
+    const TWaveLayout layout{static_cast<std::uint16_t>(format.Channels), static_cast<std::uint32_t>(format.Rate),
+                             static_cast<std::uint16_t>(format.Bits)};
+    const std::vector<std::uint8_t> file
+        = WaveFile(layout, std::vector<std::uint8_t>(dataBytes, format.Bits == 8 ? 0x80 : 0));
+    return {file.begin(), file.end()};
 }
 
 class WaveFormatTest : public testing::TestWithParam<TWaveFormat> {};
