@@ -3,6 +3,7 @@
 #include "platform/Colour.h"
 #include "platform/ImageList.h"
 #include "platform/Services.h"
+#include "support/BmpFile.h"
 #include "support/Fixtures.h"
 #include "support/Raised.h"
 #include "support/TempFolder.h"
@@ -18,51 +19,6 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void Put(Bytes& out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-// What a Windows bitmap file says about itself, written field by field.
-struct TBmpLayout {
-    int Width = 0;
-    int Height = 0; // negative: rows stored from the top
-    int BitCount = 24;
-    std::uint32_t Compression = 0; // 0 plain, 1 RLE8, 2 RLE4, 3 bit fields
-    std::vector<std::uint32_t> Palette; // 00RRGGBB entries
-    std::vector<std::uint32_t> Masks;   // red, green, blue for bit fields
-    Bytes Pixels;                       // as stored, rows padded by the caller
-};
-
-Bytes BmpFile(const TBmpLayout& bmp)
-{
-    const auto tables = static_cast<std::uint32_t>(4 * (bmp.Palette.size() + bmp.Masks.size()));
-    const std::uint32_t offset = 14 + 40 + tables;
-    Bytes out{'B', 'M'};
-    Put(out, offset + static_cast<std::uint32_t>(bmp.Pixels.size()), 4);
-    Put(out, 0, 4);
-    Put(out, offset, 4);
-    Put(out, 40, 4);
-    Put(out, static_cast<std::uint32_t>(bmp.Width), 4);
-    Put(out, static_cast<std::uint32_t>(bmp.Height), 4);
-    Put(out, 1, 2);
-    Put(out, static_cast<std::uint32_t>(bmp.BitCount), 2);
-    Put(out, bmp.Compression, 4);
-    Put(out, static_cast<std::uint32_t>(bmp.Pixels.size()), 4);
-    Put(out, 2835, 4);
-    Put(out, 2835, 4);
-    Put(out, static_cast<std::uint32_t>(bmp.Palette.size()), 4);
-    Put(out, 0, 4);
-    for (const std::uint32_t mask : bmp.Masks)
-        Put(out, mask, 4);
-    for (const std::uint32_t entry : bmp.Palette)
-        Put(out, entry, 4);
-    out.insert(out.end(), bmp.Pixels.begin(), bmp.Pixels.end());
-    return out;
-}
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes)
 {
@@ -158,14 +114,14 @@ TEST(BitmapTest, LoadsTheOldCoreHeader)
 {
     const TempCurrentFolder folder;
     Bytes file{'B', 'M'};
-    Put(file, 14 + 12 + 6 + 8, 4);
-    Put(file, 0, 4);
-    Put(file, 14 + 12 + 6, 4);
-    Put(file, 12, 4);
-    Put(file, 3, 2);
-    Put(file, 2, 2);
-    Put(file, 1, 2);
-    Put(file, 1, 2);
+    PutLittleEndian(file, 14 + 12 + 6 + 8, 4);
+    PutLittleEndian(file, 0, 4);
+    PutLittleEndian(file, 14 + 12 + 6, 4);
+    PutLittleEndian(file, 12, 4);
+    PutLittleEndian(file, 3, 2);
+    PutLittleEndian(file, 2, 2);
+    PutLittleEndian(file, 1, 2);
+    PutLittleEndian(file, 1, 2);
     for (const std::uint8_t byte : {0, 0, 255, 255, 0, 0}) // red, blue
         file.push_back(byte);
     for (const std::uint8_t byte : {0b01000000, 0, 0, 0, 0b11000000, 0, 0, 0})

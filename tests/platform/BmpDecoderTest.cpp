@@ -1,5 +1,6 @@
 #include "platform/Bitmap.h"
 #include "platform/BmpDecoder.h"
+#include "support/BmpFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -68,36 +69,21 @@ TEST(BmpDecoder, EveryShippedPictureDecodesAsTheToolkitsReaderDoes)
     EXPECT_GE(pictures, 20);
 }
 
-void PutLittleEndian(QByteArray& bytes, std::uint32_t value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes.append(static_cast<char>(value >> (8 * i)));
-}
-
 // A run-length 8-bit picture of one pixel, black and red in its palette.
-QByteArray OnePixelRunLength8(const QByteArray& runs)
+QByteArray OnePixelRunLength8(const Bytes& runs)
 {
-    const std::uint32_t pixelsAt = 14 + 40 + 2 * 4;
-    QByteArray bytes("BM");
-    for (const std::uint32_t field : {pixelsAt + static_cast<std::uint32_t>(runs.size()), 0u, pixelsAt})
-        PutLittleEndian(bytes, field, 4);
-    for (const std::uint32_t field : {40u, 1u, 1u})
-        PutLittleEndian(bytes, field, 4);
-    PutLittleEndian(bytes, 1, 2);
-    PutLittleEndian(bytes, 8, 2);
-    for (const std::uint32_t field : {1u, static_cast<std::uint32_t>(runs.size()), 0u, 0u, 2u, 0u})
-        PutLittleEndian(bytes, field, 4);
-    bytes.append(QByteArray("\0\0\0\0\0\0\xFF\0", 8));
-    return bytes + runs;
+    const Bytes file = BmpFile({.Width = 1, .Height = 1, .BitCount = 8, .Compression = 1,
+                                .Palette = {0x000000, 0xFF0000}, .Masks = {}, .Pixels = runs});
+    return {reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size())};
 }
 
 // Runs past the row's end, with no end of line, for more pixels than an int
 // counts: they are dropped, and the picture keeps its first pixel.
 TEST(BmpDecoder, RunsFarPastTheRowsEndAreDropped)
 {
-    QByteArray runs;
+    Bytes runs;
     for (int i = 0; i < 9'000'000; ++i)
-        runs.append(char(0xFF)).append(char(1));
+        runs.insert(runs.end(), {0xFF, 1});
     const QImage decoded = DecodeBmp(OnePixelRunLength8(runs), Bitmap::MaxSide);
     ASSERT_EQ(decoded.size(), QSize(1, 1));
     EXPECT_EQ(decoded.pixel(0, 0), qRgb(255, 0, 0));

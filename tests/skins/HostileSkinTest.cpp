@@ -3,6 +3,7 @@
 #include "platform/WavePlayer.h"
 #include "skins/SkinList.h"
 #include "skins/SkinReader.h"
+#include "support/BmpFile.h"
 #include "support/Fixtures.h"
 #include "support/Raised.h"
 #include "support/SkinFolder.h"
@@ -110,21 +111,11 @@ TEST_F(HostileSkin, AFolderNamedLikeTheDescriptionFileIsNoDescription)
 // A run-length picture of a hundred bytes that claims 30000 x 30000 pixels.
 TEST_F(HostileSkin, APictureThatClaimsMoreThanItHoldsIsRefusedBeforeAnythingIsAllocated)
 {
-    std::string bomb("BM", 2);
-    bomb.resize(54 + 1024 + 40, '\0');
-    const auto put = [&](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bomb[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
-    };
-    put(10, 54 + 1024);
-    put(14, 40);
-    put(18, 30000);
-    put(22, 30000);
-    bomb[26] = 1;
-    bomb[28] = 8;
-    put(30, 1);
+    const Bytes bomb = BmpFile({.Width = 30000, .Height = 30000, .BitCount = 8, .Compression = 1,
+                                .Palette = std::vector<std::uint32_t>(256), .Masks = {},
+                                .Pixels = Bytes(40)});
     Skin();
-    WriteText("skin/bg.bmp", bomb);
+    WriteText("skin/bg.bmp", {bomb.begin(), bomb.end()});
     const long before = ResidentKiB();
     EXPECT_EQ(ReadError("skin"), "Bitmap image is not valid");
     EXPECT_LT(ResidentKiB() - before, 64 * 1024) << "KiB taken by the attempt";
