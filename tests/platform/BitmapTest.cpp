@@ -150,7 +150,7 @@ TEST(BitmapTest, FilesThatAreNoBitmapsAreNotValid)
     };
     for (const auto& [name, bytes] : files) {
         WriteBytes(name, bytes);
-        EXPECT_EQ(RaisedMessage([&] { Bitmap::LoadFromFile(name); }), "Bitmap image is not valid") << name;
+        EXPECT_EQ(RaisedMessage([&file = name] { Bitmap::LoadFromFile(file); }), "Bitmap image is not valid") << name;
     }
 }
 
