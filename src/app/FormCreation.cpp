@@ -2,6 +2,7 @@
 
 #include "about/About.h"
 #include "highscores/HiScore.h"
+#include "mainwindow/InitSettings.h"
 #include "mainwindow/Mess.h"
 #include "mainwindow/newMain.h"
 #include "minigame/HiddenForm.h"
@@ -78,6 +79,8 @@ TForms CreateForms(const TServices& services, const std::vector<std::string>& ar
     TForms forms;
     forms.Form4 = std::make_unique<TForm4>(services, std::move(firstSkin));
     ShowAndPaint(*forms.Form4);
+    // A first start writes the desktop files; the window need not wait for them.
+    InitSettings();
     // The main window is the parent of the others, so that on a desktop they
     // stay above it; each is still a window of its own.
     QWidget* main = forms.Form4.get();

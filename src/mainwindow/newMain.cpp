@@ -34,7 +34,6 @@ TForm4::TForm4(const TServices& services, TFirstSkinRead firstSkin, QWidget* par
         setWindowTitle(QApplication::applicationDisplayName());
     setFixedSize(536, 348);
 
-    InitSettings();
     LoadFirstSkin(firstSkin);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
