@@ -24,6 +24,9 @@ TForm4::TForm4(const TServices& services, TFirstSkinRead firstSkin, QWidget* par
       FCanvas(this, services), FGame(*this, FCanvas)
 {
     FUi->setupUi(this);
+    // The canvas covers the whole window: Qt need not fill the background
+    // before each paint.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     Score = FUi->Score;
     Level = FUi->Level;
     QFont font(QStringLiteral("MS Sans Serif"));
