@@ -12,9 +12,3 @@ void WriteIfChanged(const std::string& name, const std::string& text)
     if (SettingsKey::Read(name) != text)
         SettingsKey::Write(name, text);
 }
-
-void WriteFileNameIfChanged(const std::string& name, const std::string& fileName)
-{
-    if (SettingsKey::ReadFileName(name) != fileName)
-        SettingsKey::WriteFileName(name, fileName);
-}

@@ -1,7 +1,7 @@
 #include "mainwindow/newMain.h"
 
-#include "highscores/Registry.h"
 #include "platform/Colour.h"
+#include "platform/SettingsKey.h"
 #include "platform/WavePlayer.h"
 #include "rules/Exception.h"
 #include "skins/LevelActions.h"
@@ -62,7 +62,7 @@ void TForm4::TakeOverSkin(TSkinLoad&& load)
     FCanvas.SetSize(width(), height());
     if (!load.StartSound.empty())
         WavePlayer::PlayFileAsync(load.StartSound);
-    WriteFileNameIfChanged("SelectedSkin", FSkin.FSkinFolder);
+    SettingsKey::WriteFileNameIfChanged("SelectedSkin", FSkin.FSkinFolder);
     // Last, as the fonts may still be on their way at the first start.
     ApplyFieldLook(Score, load.ScoreLook, FSkin.FDigitImages == nullptr);
     ApplyFieldLook(Level, load.LevelLook, FSkin.FDigitImages == nullptr);

@@ -79,4 +79,10 @@ void WriteFileName(const std::string& name, const std::string& fileName)
     WriteValue(name, FromDiskName(fileName));
 }
 
+void WriteFileNameIfChanged(const std::string& name, const std::string& fileName)
+{
+    if (ReadFileName(name) != fileName)
+        WriteFileName(name, fileName);
+}
+
 }

@@ -14,4 +14,6 @@ void Write(const std::string& name, const std::string& value);
 // A file or folder name: stored as its Unicode text, read back as the disk's bytes.
 std::string ReadFileName(const std::string& name);
 void WriteFileName(const std::string& name, const std::string& fileName);
+// Writes only when the stored name differs: a write waits for the disk.
+void WriteFileNameIfChanged(const std::string& name, const std::string& fileName);
 }

@@ -8,7 +8,8 @@
 
 // The skin the game starts with, read on a thread of its own while the
 // application connects to the display: reading a skin needs neither the
-// display nor the fonts. The main window takes it over once it is built.
+// display nor the fonts. A skin read whole is recorded as the selected one
+// there too. The main window takes it over once it is built.
 class TFirstSkinRead {
 public:
     explicit TFirstSkinRead(std::string folder);

@@ -76,11 +76,13 @@ TEST(SkinReader, AFirstSkinWithoutSquaresIsRefusedWithItsReason)
 }
 
 // The first skin is read on a thread of its own: what it read, or the reason
-// it failed, reaches the window that takes it over.
+// it failed, reaches the window that takes it over. Only a skin read whole is
+// recorded as the selected one.
 TEST(FirstSkinRead, HandsOverTheReadSkinOrItsFailure)
 {
     const TempCurrentFolder folder;
     Skin("night", 4);
+    SettingsKey::Write("SelectedSkin", "");
     TFirstSkinRead night("night");
     TFirstSkinRead missing("ocean");
     EXPECT_EQ(night.Folder(), "night");
@@ -89,6 +91,7 @@ TEST(FirstSkinRead, HandsOverTheReadSkinOrItsFailure)
     EXPECT_EQ(load->Skin.FColourCount, 4);
     EXPECT_EQ(load->Skin.FBackground->Width(), 60);
     EXPECT_EQ(RaisedMessage([&] { missing.Take(); }), "The skin folder \"ocean\" is missing");
+    EXPECT_EQ(SettingsKey::Read("SelectedSkin"), "night");
 }
 
 }
