@@ -46,6 +46,7 @@ int main(int argc, char** argv)
     // company for a getenv running beside it.
     UseWholeScaleFactors();
     KeepToRasterDrawing();
+    PutStartupNoticeLast();
     TFirstSkinRead firstSkin(StartingSkin());
     TStartupWarmUp warmUp;
     QApplication application(argc, argv);

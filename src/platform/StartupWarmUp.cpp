@@ -5,7 +5,23 @@
 #include <QDBusConnection>
 #include <QFontDatabase>
 #include <QStringList>
+#include <QtGlobal>
 #include <fontconfig/fontconfig.h>
+
+namespace {
+
+constexpr char StartupNotice[] = "DESKTOP_STARTUP_ID";
+
+}
+
+void PutStartupNoticeLast()
+{
+    const QByteArray notice = qgetenv(StartupNotice);
+    if (notice.isNull())
+        return;
+    qunsetenv(StartupNotice);
+    qputenv(StartupNotice, notice);
+}
 
 // Qt's own FcInit later finds the configuration loaded and returns at once.
 TStartupWarmUp::TStartupWarmUp() : FFonts([] { FcInit(); }), FSound([] { WavePlayer::OpenDevice(); }) { }
