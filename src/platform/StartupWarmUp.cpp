@@ -2,6 +2,7 @@
 
 #include "platform/WavePlayer.h"
 
+#include <QByteArray>
 #include <QDBusConnection>
 #include <QFontDatabase>
 #include <QStringList>

@@ -3,10 +3,10 @@
 #include <thread>
 
 // Qt takes the desktop's start-up notice (DESKTOP_STARTUP_ID) out of the
-// environment while it connects to the display, which the threads below
-// already read; taking a variable out moves every variable after it, under a
-// reader's feet. Called before any thread starts, this puts the notice last,
-// where taking it out moves nothing.
+// environment while it connects to the display, when the start-up's threads
+// already read the environment; taking a variable out moves every variable
+// after it, under a reader's feet. Called before any thread starts, this puts
+// the notice last, where taking it out moves nothing.
 void PutStartupNoticeLast();
 
 // Two slow steps of the first start need no display: reading the font
