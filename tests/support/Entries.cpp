@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-THighScoreEntry Entry(const std::string& name, const std::string& email, int score, int level, const TPlayedAt& at)
+THighScoreEntry Entry(const std::string& name, const std::string& email, int score, int level, const TLocalTime& at)
 {
     THighScoreEntry entry{};
     std::strncpy(entry.Name, name.c_str(), sizeof entry.Name - 1);
@@ -22,7 +22,7 @@ THighScoreEntry Entry(const std::string& name, const std::string& email, int sco
 }
 
 THighScoreEntry SignedEntry(const std::string& name, const std::string& email, int score, int level,
-                            const TPlayedAt& at, int colourCount)
+                            const TLocalTime& at, int colourCount)
 {
     THighScoreEntry entry = Entry(name, email, score, level, at);
     entry.CheckValue = CheckValue(CheckFieldsOf(entry, colourCount));

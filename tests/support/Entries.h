@@ -1,27 +1,18 @@
 #pragma once
 
 #include "rules/HighScoreTables.h"
+#include "rules/LocalTime.h"
 
 #include <string>
 
-// When a table row was played.
-struct TPlayedAt {
-    int Year = 0;
-    int Month = 0;
-    int Day = 0;
-    int Hour = 0;
-    int Minute = 0;
-    int Second = 0;
-};
-
 // A table row with the fields given and no check value; a name or an address
 // too long for the row is cut to fit.
-THighScoreEntry Entry(const std::string& name, const std::string& email, int score, int level, const TPlayedAt& at);
+THighScoreEntry Entry(const std::string& name, const std::string& email, int score, int level, const TLocalTime& at);
 
 // The row as the game stores it in the colour count's table: signed with its
 // check value.
 THighScoreEntry SignedEntry(const std::string& name, const std::string& email, int score, int level,
-                            const TPlayedAt& at, int colourCount);
+                            const TLocalTime& at, int colourCount);
 
 // A table row the check value's known figures were taken from: 1234 points at
 // level 2 on 31 May 1999 at 14:05:09, with no check value of its own.
