@@ -39,7 +39,6 @@ bool IsTokenByte(char c)
     return (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
 }
 
-// The value of a header in a raw header block, or nothing.
 // An address as the log and the upload limit know it: IPv4 clients of a dual
 // stack listener as plain IPv4.
 QString ShownAddress(const QHostAddress& address)
@@ -49,6 +48,7 @@ QString ShownAddress(const QHostAddress& address)
     return ipv4 ? QHostAddress(v4).toString() : address.toString();
 }
 
+// The value of a header in a raw header block, or nothing.
 std::optional<QByteArray> HeaderValue(const QByteArray& block, const QByteArray& name)
 {
     for (const QByteArray& line : block.split('\n')) {
