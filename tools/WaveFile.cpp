@@ -1,12 +1,12 @@
 #include "WaveFile.h"
 
-namespace {
-
 void PutLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int size)
 {
     for (int i = 0; i < size; ++i)
         bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
+
+namespace {
 
 void PutTag(std::vector<std::uint8_t>& bytes, const char* tag)
 {

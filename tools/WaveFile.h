@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+// Appends the value's low size bytes, least significant first, as wave and
+// bitmap files store their numbers.
+void PutLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int size);
+
 // How a wave file's samples are laid out.
 struct TWaveLayout {
     std::uint16_t Channels = 1;

@@ -1,11 +1,5 @@
 #include "support/BmpFile.h"
 
-void PutLittleEndian(Bytes& out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 Bytes BmpFile(const TBmpLayout& bmp)
 {
     const auto tables = static_cast<std::uint32_t>(4 * (bmp.Palette.size() + bmp.Masks.size()));

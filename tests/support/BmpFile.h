@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaveFile.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -15,9 +17,6 @@ struct TBmpLayout {
     std::vector<std::uint32_t> Masks;   // red, green, blue for bit fields
     Bytes Pixels;                       // as stored, rows padded by the caller
 };
-
-// Appends the value's low bytes, least significant first.
-void PutLittleEndian(Bytes& out, std::uint32_t value, int bytes);
 
 // The bytes of the file, headers and tables in front of the pixels.
 Bytes BmpFile(const TBmpLayout& bmp);
