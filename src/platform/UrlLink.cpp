@@ -2,11 +2,22 @@
 
 #include "platform/Services.h"
 
+#include <QFont>
 #include <QMouseEvent>
+#include <QPalette>
 
+// The link's blue and underline are its own colour and font, not a style
+// sheet: a style sheet brings in Qt's whole style-sheet engine, a third of a
+// megabyte at start-up. Everything else still comes from the window.
 UrlLink::UrlLink(QWidget* parent) : QLabel(parent), FServices(&SystemServices())
 {
     setCursor(Qt::PointingHandCursor);
+    QPalette blue;
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    setPalette(blue);
+    QFont underlined;
+    underlined.setUnderline(true);
+    setFont(underlined);
 }
 
 void UrlLink::mouseReleaseEvent(QMouseEvent* event)

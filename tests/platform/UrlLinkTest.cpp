@@ -1,6 +1,7 @@
 #include "platform/UrlLink.h"
 #include "support/TestServices.h"
 
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <string>
@@ -43,6 +44,28 @@ TEST_F(UrlLinkTest, ReleasedOutsideOpensNothing)
 TEST_F(UrlLinkTest, ShowsThePointingHand)
 {
     EXPECT_EQ(Link.cursor().shape(), Qt::PointingHandCursor);
+}
+
+// Blue and underlined, in the window's own face and size.
+TEST(UrlLinkLook, IsBlueAndUnderlinedInTheWindowsFont)
+{
+    QWidget window;
+    QFont windowFont(QStringLiteral("DejaVu Sans"));
+    windowFont.setPixelSize(17);
+    window.setFont(windowFont);
+    UrlLink link(&window);
+    link.setText(QStringLiteral("MMMM"));
+    link.resize(80, 24);
+
+    EXPECT_TRUE(link.font().underline());
+    EXPECT_EQ(link.font().pixelSize(), 17);
+    EXPECT_EQ(link.font().family(), windowFont.family());
+    const QImage shown = link.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int bluePixels = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            bluePixels += shown.pixel(x, y) == qRgb(0, 0, 255);
+    EXPECT_GT(bluePixels, 20);
 }
 
 }
