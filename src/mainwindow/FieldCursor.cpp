@@ -1,21 +1,49 @@
 #include "mainwindow/newMain.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
 // The field's cursor for playing without the mouse: a one-pixel frame on the
 // cell's edge in inverted colours, which stand out on every brick.
 
+namespace {
+
+// Each field key with the cursor's move; Return and Enter have none: they press.
+struct TFieldKey {
+    int Key;
+    std::optional<TFieldCursor::TMove> Move;
+};
+
+constexpr TFieldKey FieldKeys[] = {
+    {Qt::Key_Left, TFieldCursor::cmLeft}, {Qt::Key_Right, TFieldCursor::cmRight},
+    {Qt::Key_Up, TFieldCursor::cmUp},     {Qt::Key_Down, TFieldCursor::cmDown},
+    {Qt::Key_Home, TFieldCursor::cmHome}, {Qt::Key_End, TFieldCursor::cmEnd},
+    {Qt::Key_Return, std::nullopt},       {Qt::Key_Enter, std::nullopt},
+};
+
+const TFieldKey* FindFieldKey(int key)
+{
+    const auto found = std::ranges::find(FieldKeys, key, &TFieldKey::Key);
+    return found == std::end(FieldKeys) ? nullptr : found;
+}
+
+}
+
+bool TForm4::IsFieldKey(int key)
+{
+    return FindFieldKey(key) != nullptr;
+}
+
 void TForm4::FormKeyDown(int key)
 {
-    switch (key) {
-    case Qt::Key_Left: FCursor.Move(TFieldCursor::cmLeft); break;
-    case Qt::Key_Right: FCursor.Move(TFieldCursor::cmRight); break;
-    case Qt::Key_Up: FCursor.Move(TFieldCursor::cmUp); break;
-    case Qt::Key_Down: FCursor.Move(TFieldCursor::cmDown); break;
-    case Qt::Key_Home: FCursor.Move(TFieldCursor::cmHome); break;
-    case Qt::Key_End: FCursor.Move(TFieldCursor::cmEnd); break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: PressAtCursor(); break;
-    default: break;
-    }
+    const TFieldKey* fieldKey = FindFieldKey(key);
+    if (fieldKey == nullptr)
+        return;
+    if (fieldKey->Move)
+        FCursor.Move(*fieldKey->Move);
+    else
+        PressAtCursor();
 }
 
 // Exactly what a click at the centre of the cell does.

@@ -26,19 +26,6 @@ bool TForm4::event(QEvent* event)
     return QWidget::event(event);
 }
 
-namespace {
-
-bool IsFieldKey(int key)
-{
-    for (const int fieldKey : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End,
-                               Qt::Key_Return, Qt::Key_Enter})
-        if (key == fieldKey)
-            return true;
-    return false;
-}
-
-}
-
 void TForm4::keyPressEvent(QKeyEvent* event)
 {
     if (IsFieldKey(event->key())) {

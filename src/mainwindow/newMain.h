@@ -44,6 +44,7 @@ public:
     // The keys that play without the mouse: the arrows, Home and End move the
     // field's cursor, Return and Enter press the cell under it.
     void FormKeyDown(int key);
+    static bool IsFieldKey(int key);
     void FormMouseDown(int x, int y);
     void FormMouseUp(int x, int y);
     void FormMouseMove(int x, int y);
