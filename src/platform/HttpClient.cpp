@@ -13,7 +13,7 @@ namespace {
 
 struct TAddress {
     std::string Host;
-    std::uint16_t Port = 80;
+    std::uint16_t Port = 0;
     QByteArray Authority;
     QByteArray Target;
 };
@@ -31,20 +31,14 @@ std::optional<TAddress> ParseUrl(const std::string& url)
     const std::size_t slash = url.find('/', scheme.size());
     const std::string authority = url.substr(scheme.size(), slash - scheme.size());
     const std::string target = slash == std::string::npos ? "/" : url.substr(slash);
-    if (!IsServerAddress(authority))
+    const std::optional<TServerAddress> server = ParseServerAddress(authority);
+    if (!server)
         return std::nullopt;
     for (const char c : target)
         if (!IsTargetByte(c))
             return std::nullopt;
-    TAddress address{authority, 80, QByteArray::fromStdString(authority), QByteArray::fromStdString(target)};
-    const std::size_t colon = authority.rfind(':');
-    if (colon != std::string::npos && authority.find(']', colon) == std::string::npos) {
-        address.Host = authority.substr(0, colon);
-        address.Port = static_cast<std::uint16_t>(std::stoi(authority.substr(colon + 1)));
-    }
-    if (address.Host.starts_with('['))
-        address.Host = address.Host.substr(1, address.Host.size() - 2);
-    return address;
+    return TAddress{server->Host, server->Port.value_or(80), QByteArray::fromStdString(authority),
+                    QByteArray::fromStdString(target)};
 }
 
 // The head of an answer: its status and how long a body follows, if it says.

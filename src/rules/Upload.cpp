@@ -94,15 +94,25 @@ std::string HighScoreServerPrefix(const std::string& host)
     return "http://" + host + "/cgi-brenmoor/HighScore?";
 }
 
-bool IsServerAddress(const std::string& text)
+std::optional<TServerAddress> ParseServerAddress(const std::string& text)
 {
     const std::size_t bracket = text.rfind(']');
     const std::size_t colon = text.rfind(':');
     const bool hasPort = colon != std::string::npos && (bracket == std::string::npos || colon > bracket);
     const std::string host = hasPort ? text.substr(0, colon) : text;
     if (hasPort && !IsPort(text.substr(colon + 1)))
-        return false;
-    return IsHostName(host) || IsBracketedAddress(host);
+        return std::nullopt;
+    if (!IsHostName(host) && !IsBracketedAddress(host))
+        return std::nullopt;
+    TServerAddress address{host.starts_with('[') ? host.substr(1, host.size() - 2) : host, std::nullopt};
+    if (hasPort)
+        address.Port = static_cast<std::uint16_t>(std::stoi(text.substr(colon + 1)));
+    return address;
+}
+
+bool IsServerAddress(const std::string& text)
+{
+    return ParseServerAddress(text).has_value();
 }
 
 std::optional<int> UploadRequest(const std::vector<std::string>& arguments)

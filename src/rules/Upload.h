@@ -2,6 +2,7 @@
 
 #include "rules/HighScoreTables.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +28,15 @@ std::string UploadEntryPart(const THighScoreEntry& entry, const std::string& pla
 // colour count alone after it is the server's page of that table.
 std::string HighScoreServerPrefix(const std::string& host);
 
-// A host name or address with an optional port, and nothing else.
+// A server's host and port, taken apart: an IPv6 address without its brackets.
+struct TServerAddress {
+    std::string Host;
+    std::optional<std::uint16_t> Port;
+};
+
+// A host name or address with an optional port, and nothing else; none for
+// any other text.
+std::optional<TServerAddress> ParseServerAddress(const std::string& text);
 bool IsServerAddress(const std::string& text);
 
 // The colour count of the upload start: exactly the arguments "UL" and a

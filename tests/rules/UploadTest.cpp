@@ -2,6 +2,7 @@
 #include "rules/Upload.h"
 #include "support/Entries.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -78,6 +79,28 @@ INSTANTIATE_TEST_SUITE_P(Texts, ServerAddress,
                                          TAddressCase{"host/path", false}, TAddressCase{"user@host", false},
                                          TAddressCase{"host name", false}, TAddressCase{"-host", false},
                                          TAddressCase{"host\r\nX: y", false}, TAddressCase{"[::1", false}));
+
+struct TAddressPartsCase {
+    const char* Text;
+    const char* Host;
+    std::optional<std::uint16_t> Port;
+};
+
+class ServerAddressParts : public testing::TestWithParam<TAddressPartsCase> {};
+
+TEST_P(ServerAddressParts, ComeApartIntoHostAndPort)
+{
+    const std::optional<TServerAddress> address = ParseServerAddress(GetParam().Text);
+    ASSERT_TRUE(address) << GetParam().Text;
+    EXPECT_EQ(address->Host, GetParam().Host);
+    EXPECT_EQ(address->Port, GetParam().Port);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ServerAddressParts,
+                         testing::Values(TAddressPartsCase{"scores.example.org", "scores.example.org", std::nullopt},
+                                         TAddressPartsCase{"127.0.0.1:8080", "127.0.0.1", 8080},
+                                         TAddressPartsCase{"[::1]:65535", "::1", 65535},
+                                         TAddressPartsCase{"[fe80::1]", "fe80::1", std::nullopt}));
 
 struct TCommandLineCase {
     std::vector<std::string> Arguments;
