@@ -7,8 +7,8 @@
 #include <QPalette>
 
 // The link's blue and underline are its own colour and font, not a style
-// sheet: a style sheet brings in Qt's whole style-sheet engine, a third of a
-// megabyte at start-up. Everything else still comes from the window.
+// sheet: a style sheet brings in Qt's whole style-sheet engine, some 0.4 MiB
+// at start-up. Everything else still comes from the window.
 UrlLink::UrlLink(QWidget* parent) : QLabel(parent), FServices(&SystemServices())
 {
     setCursor(Qt::PointingHandCursor);

@@ -6,7 +6,8 @@
 struct TServices;
 
 // A label or picture that opens its URL in the user's browser when clicked,
-// in blue and underlined, with the pointing-hand cursor; its window may hand it other services to open it.
+// in blue and underlined, with the pointing-hand cursor; its window may hand
+// it other services to open it.
 class UrlLink : public QLabel {
     Q_OBJECT
 public:
