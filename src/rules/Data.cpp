@@ -23,12 +23,7 @@ void FillEntry(THighScoreEntry& entry, int score, int level, int colourCount, co
     StoreText(entry.Name, name, 89);
     entry.Score = score;
     entry.Level = level;
-    entry.Year = static_cast<std::uint16_t>(now.Year);
-    entry.Month = static_cast<std::uint16_t>(now.Month);
-    entry.Day = static_cast<std::uint16_t>(now.Day);
-    entry.Hour = static_cast<std::uint16_t>(now.Hour);
-    entry.Minute = static_cast<std::uint16_t>(now.Minute);
-    entry.Second = static_cast<std::uint16_t>(now.Second);
+    SetPlayedAt(entry, now);
     entry.Reserved1 = 0;
     entry.CheckValue = CheckValue(CheckFieldsOf(entry, colourCount));
     entry.Tag[0] = '?';
@@ -36,6 +31,16 @@ void FillEntry(THighScoreEntry& entry, int score, int level, int colourCount, co
     StoreText(entry.Email, email, 129);
 }
 
+}
+
+void SetPlayedAt(THighScoreEntry& entry, const TLocalTime& at)
+{
+    entry.Year = static_cast<std::uint16_t>(at.Year);
+    entry.Month = static_cast<std::uint16_t>(at.Month);
+    entry.Day = static_cast<std::uint16_t>(at.Day);
+    entry.Hour = static_cast<std::uint16_t>(at.Hour);
+    entry.Minute = static_cast<std::uint16_t>(at.Minute);
+    entry.Second = static_cast<std::uint16_t>(at.Second);
 }
 
 int EntrySlot(std::span<const THighScoreEntry> table, int score)

@@ -8,6 +8,9 @@
 #include <span>
 #include <string>
 
+// The row's date and time of play.
+void SetPlayedAt(THighScoreEntry& entry, const TLocalTime& at);
+
 // The row a score would take: the first from the top with a strictly lower
 // score; -1 when there is none.
 int EntrySlot(std::span<const THighScoreEntry> table, int score);

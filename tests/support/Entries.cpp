@@ -1,8 +1,8 @@
 #include "support/Entries.h"
 
 #include "rules/CheckValue.h"
+#include "rules/Data.h"
 
-#include <cstdint>
 #include <cstring>
 
 THighScoreEntry Entry(const std::string& name, const std::string& email, int score, int level, const TLocalTime& at)
@@ -12,12 +12,7 @@ THighScoreEntry Entry(const std::string& name, const std::string& email, int sco
     std::strncpy(entry.Email, email.c_str(), sizeof entry.Email - 1);
     entry.Score = score;
     entry.Level = level;
-    entry.Year = static_cast<std::uint16_t>(at.Year);
-    entry.Month = static_cast<std::uint16_t>(at.Month);
-    entry.Day = static_cast<std::uint16_t>(at.Day);
-    entry.Hour = static_cast<std::uint16_t>(at.Hour);
-    entry.Minute = static_cast<std::uint16_t>(at.Minute);
-    entry.Second = static_cast<std::uint16_t>(at.Second);
+    SetPlayedAt(entry, at);
     return entry;
 }
 
