@@ -8,8 +8,10 @@ PACKAGES = cmake make g++ pkg-config qt6-base-dev qt6-wayland libsdl2-dev libfon
            libx11-dev libxdamage-dev xvfb weston \
            dpkg-dev fakeroot lintian appstream man-db gzip \
            fonts-liberation clang libclang-rt-14-dev
-# The high-score server (src/server), its PostgreSQL tests and its browser check.
-PACKAGES += qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite libqt6sql6-psql postgresql chromium
+# The high-score server (src/server), its PostgreSQL tests, its browser check,
+# its many-machine test and its load benchmark.
+PACKAGES += libboost1.81-dev nlohmann-json3-dev libsqlite3-dev libpq-dev postgresql chromium \
+            iproute2 nftables wrk
 
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = description:DescriptionFuzz bitmap:BitmapFuzz tables:TablesFuzz skin:SkinFuzz

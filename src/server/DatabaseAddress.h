@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <optional>
+#include <string>
 
 // Where the scores live: a SQLite file, or a PostgreSQL database given as
 // "postgresql://user[:password]@host[:port]/database".
@@ -9,19 +9,19 @@ struct TDatabaseAddress {
     enum TKind { SQLite, PostgreSQL };
     TKind Kind = SQLite;
     // The SQLite file.
-    QString File;
-    // PostgreSQL.
-    QString User;
-    QString Password;
-    QString Host;
+    std::string File;
+    // PostgreSQL. Without a password here, libpq takes the one of PGPASSWORD
+    // or of the password file, as for any of its programs.
+    std::string User;
+    std::string Password;
+    std::string Host;
     int Port = 5432;
-    QString Database;
+    std::string Database;
 
     // The address for a log line or a message: never the password.
-    QString Shown() const;
+    std::string Shown() const;
 };
 
-// Reads the value of --database. A PostgreSQL address without a password
-// takes the one of PGPASSWORD, when set. Nothing, with the reason in error,
-// for an address that cannot be read.
-std::optional<TDatabaseAddress> ReadDatabaseAddress(const QString& text, QString* error = nullptr);
+// Reads the value of --database. Nothing, with the reason in error, for an
+// address that cannot be read.
+std::optional<TDatabaseAddress> ReadDatabaseAddress(const std::string& text, std::string* error = nullptr);

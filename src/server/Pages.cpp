@@ -1,9 +1,8 @@
 #include "server/Pages.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -31,12 +30,22 @@ const char* const Style =
     "td.date{grid-area:date;color:#58616b;font-size:.9rem}td.level{grid-area:level;color:#58616b;font-size:.9rem}"
     "td.level::before{content:'level '}td.org{grid-area:org;font-size:.9rem}}";
 
-void Append(QByteArray& html, const QString& text)
+// The text with the five characters HTML gives a meaning escaped.
+void Append(std::string& html, std::string_view text)
 {
-    html += text.toHtmlEscaped().toUtf8();
+    for (const char c : text) {
+        switch (c) {
+        case '<': html += "&lt;"; break;
+        case '>': html += "&gt;"; break;
+        case '&': html += "&amp;"; break;
+        case '"': html += "&quot;"; break;
+        case '\'': html += "&#39;"; break;
+        default: html += c;
+        }
+    }
 }
 
-void Head(QByteArray& html, const QString& title)
+void Head(std::string& html, std::string_view title)
 {
     html += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
@@ -46,124 +55,141 @@ void Head(QByteArray& html, const QString& title)
     html += "</style>\n</head>\n<body>\n<header><h1>Blokkari high scores</h1></header>\n";
 }
 
-void ColourLinks(QByteArray& html, int current)
+void ColourLinks(std::string& html, int current)
 {
     html += "<nav aria-label=\"Colour counts\"><span>Colours:</span>";
     for (int count = MinColourCount; count <= MaxColourCount; ++count) {
-        const QByteArray number = QByteArray::number(count);
+        const std::string number = std::to_string(count);
         if (count == current)
             html += "<strong aria-current=\"page\">" + number + "</strong>";
         else
-            html += "<a href=\"" + QByteArray::fromStdString(PageAddress(count)) + "\">" + number + "</a>";
+            html += "<a href=\"" + PageAddress(count) + "\">" + number + "</a>";
     }
     html += "</nav>\n";
 }
 
-void OrganisationLink(QByteArray& html, int colourCount, const QString& organisation)
+void OrganisationLink(std::string& html, int colourCount, const std::string& organisation)
 {
-    html += "<a href=\"" + QByteArray::fromStdString(PageAddress(colourCount, organisation)) + "\">";
-    Append(html, organisation.isEmpty() ? QStringLiteral("(none)") : organisation);
+    html += "<a href=\"" + PageAddress(colourCount, organisation) + "\">";
+    Append(html, organisation.empty() ? std::string_view("(none)") : std::string_view(organisation));
     html += "</a>";
 }
 
-QString ShownDate(const TScoreRow& row)
+std::string Formatted(const char* format, const TScoreRow& row)
 {
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d", row.Year, row.Month, row.Day, row.Hour, row.Minute);
+    char text[40];
+    std::snprintf(text, sizeof text, format, row.Year, row.Month, row.Day, row.Hour, row.Minute, row.Second);
+    return text;
 }
 
-QString IsoDate(const TScoreRow& row)
+std::string ShownDate(const TScoreRow& row)
 {
-    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", row.Year, row.Month, row.Day, row.Hour, row.Minute,
-                             row.Second);
+    return Formatted("%04d-%02d-%02d %02d:%02d", row);
+}
+
+std::string IsoDate(const TScoreRow& row)
+{
+    return Formatted("%04d-%02d-%02dT%02d:%02d:%02d", row);
+}
+
+void TableRows(std::string& html, int colourCount, const std::vector<TRankedRow>& rows)
+{
+    html += "<table>\n<thead><tr><th class=\"num\">Rank</th><th>Name</th>"
+            "<th class=\"num\">Score</th><th class=\"num\">Level</th><th>Date</th><th>Organisation</th>"
+            "</tr></thead>\n<tbody>\n";
+    for (const TRankedRow& ranked : rows) {
+        const TScoreRow& row = ranked.Row;
+        html += "<tr><td class=\"num rank\">" + std::to_string(ranked.Rank) + "</td><td class=\"name\">";
+        Append(html, row.Name);
+        html += "</td><td class=\"num score\">" + std::to_string(row.Score) + "</td><td class=\"num level\">"
+            + std::to_string(row.Level) + "</td><td class=\"date\">" + ShownDate(row) + "</td><td class=\"org\">";
+        OrganisationLink(html, colourCount, row.Organisation);
+        html += "</td></tr>\n";
+    }
+    html += "</tbody>\n</table>\n";
+}
+
+void OrganisationsOnPage(std::string& html, int colourCount, const std::vector<TRankedRow>& rows)
+{
+    std::vector<std::string> organisations;
+    for (const TRankedRow& ranked : rows)
+        if (std::find(organisations.begin(), organisations.end(), ranked.Row.Organisation) == organisations.end())
+            organisations.push_back(ranked.Row.Organisation);
+    std::sort(organisations.begin(), organisations.end());
+    html += "<h2>Organisations on this page</h2>\n<p class=\"organisations\">";
+    for (std::size_t i = 0; i < organisations.size(); ++i) {
+        if (i > 0)
+            html += " &middot; ";
+        OrganisationLink(html, colourCount, organisations[i]);
+    }
+    html += "</p>\n";
 }
 
 }
 
-QByteArray TablePage(int colourCount, const std::optional<QString>& organisation, const std::vector<TRankedRow>& rows)
+std::string TablePage(int colourCount, const std::optional<std::string>& organisation,
+                      const std::vector<TRankedRow>& rows)
 {
-    QByteArray html;
-    html.reserve(4096 + static_cast<qsizetype>(rows.size()) * 300);
-    const QString caption = organisation ? QStringLiteral("%1 colours, %2").arg(colourCount).arg(*organisation)
-                                         : QStringLiteral("%1 colours, all organisations").arg(colourCount);
-    Head(html, QStringLiteral("Blokkari high scores: ") + caption);
+    std::string html;
+    html.reserve(4096 + rows.size() * 300);
+    const std::string caption = std::to_string(colourCount) + " colours, "
+        + (organisation ? *organisation : std::string("all organisations"));
+    Head(html, "Blokkari high scores: " + caption);
     ColourLinks(html, colourCount);
     html += "<main>\n<h2>";
     Append(html, caption);
     html += "</h2>\n";
     if (organisation)
-        html += "<p><a href=\"" + QByteArray::fromStdString(PageAddress(colourCount))
-            + "\">All organisations</a></p>\n";
-    if (rows.empty()) {
+        html += "<p><a href=\"" + PageAddress(colourCount) + "\">All organisations</a></p>\n";
+    if (rows.empty())
         html += "<p class=\"note\">No scores yet.</p>\n";
-    } else {
-        html += "<table>\n<thead><tr><th class=\"num\">Rank</th><th>Name</th>"
-                "<th class=\"num\">Score</th><th class=\"num\">Level</th><th>Date</th><th>Organisation</th>"
-                "</tr></thead>\n<tbody>\n";
-        for (const TRankedRow& ranked : rows) {
-            const TScoreRow& row = ranked.Row;
-            html += "<tr><td class=\"num rank\">" + QByteArray::number(ranked.Rank) + "</td><td class=\"name\">";
-            Append(html, row.Name);
-            html += "</td><td class=\"num score\">" + QByteArray::number(row.Score) + "</td><td class=\"num level\">"
-                + QByteArray::number(row.Level) + "</td><td class=\"date\">" + ShownDate(row).toLatin1()
-                + "</td><td class=\"org\">";
-            OrganisationLink(html, colourCount, row.Organisation);
-            html += "</td></tr>\n";
-        }
-        html += "</tbody>\n</table>\n";
-    }
-    if (!organisation && !rows.empty()) {
-        std::vector<QString> organisations;
-        for (const TRankedRow& ranked : rows)
-            if (std::find(organisations.begin(), organisations.end(), ranked.Row.Organisation) == organisations.end())
-                organisations.push_back(ranked.Row.Organisation);
-        std::sort(organisations.begin(), organisations.end());
-        html += "<h2>Organisations on this page</h2>\n<p class=\"organisations\">";
-        for (std::size_t i = 0; i < organisations.size(); ++i) {
-            if (i > 0)
-                html += " &middot; ";
-            OrganisationLink(html, colourCount, organisations[i]);
-        }
-        html += "</p>\n";
-    }
-    html += "</main>\n<footer><p>The best " + QByteArray::number(PageRows)
+    else
+        TableRows(html, colourCount, rows);
+    if (!organisation && !rows.empty())
+        OrganisationsOnPage(html, colourCount, rows);
+    html += "</main>\n<footer><p>The best " + std::to_string(PageRows)
         + " rows: the higher score first, then the earlier date. The same address answers JSON to "
           "<code>Accept: application/json</code>.</p></footer>\n</body>\n</html>\n";
     return html;
 }
 
-QByteArray TableJson(int colourCount, const std::optional<QString>& organisation, const std::vector<TRankedRow>& rows)
+std::string TableJson(int colourCount, const std::optional<std::string>& organisation,
+                      const std::vector<TRankedRow>& rows)
 {
-    QJsonArray list;
+    nlohmann::json list = nlohmann::json::array();
     for (const TRankedRow& ranked : rows)
-        list.append(QJsonObject{{QStringLiteral("rank"), ranked.Rank},
-                                {QStringLiteral("name"), ranked.Row.Name},
-                                {QStringLiteral("score"), ranked.Row.Score},
-                                {QStringLiteral("level"), ranked.Row.Level},
-                                {QStringLiteral("date"), IsoDate(ranked.Row)},
-                                {QStringLiteral("organisation"), ranked.Row.Organisation}});
-    const QJsonObject page{{QStringLiteral("colourCount"), colourCount},
-                           {QStringLiteral("organisation"), organisation ? QJsonValue(*organisation) : QJsonValue()},
-                           {QStringLiteral("rows"), list}};
-    return QJsonDocument(page).toJson(QJsonDocument::Compact);
+        list.push_back({{"rank", ranked.Rank},
+                        {"name", ranked.Row.Name},
+                        {"score", ranked.Row.Score},
+                        {"level", ranked.Row.Level},
+                        {"date", IsoDate(ranked.Row)},
+                        {"organisation", ranked.Row.Organisation}});
+    const nlohmann::json page = {{"colourCount", colourCount},
+                                 {"organisation", organisation ? nlohmann::json(*organisation) : nlohmann::json()},
+                                 {"rows", list}};
+    // Texts that are no UTF-8 cannot reach here (they come from Windows-1252),
+    // but a replacement beats an exception.
+    return page.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-QByteArray IndexPage()
+std::string IndexPage()
 {
-    QByteArray html;
-    Head(html, QStringLiteral("Blokkari high scores"));
+    std::string html;
+    Head(html, "Blokkari high scores");
     ColourLinks(html, 0);
-    html += "<main>\n<p>Every colour count from " + QByteArray::number(MinColourCount) + " to "
-        + QByteArray::number(MaxColourCount) + " has its own table; pick one above.</p>\n</main>\n</body>\n</html>\n";
+    html += "<main>\n<p>Every colour count from " + std::to_string(MinColourCount) + " to "
+        + std::to_string(MaxColourCount) + " has its own table; pick one above.</p>\n</main>\n</body>\n</html>\n";
     return html;
 }
 
-QByteArray MessagePage(int status, const QByteArray& reason)
+std::string MessagePage(int status, std::string_view reason)
 {
-    QByteArray html;
-    Head(html, QStringLiteral("%1 %2").arg(status).arg(QString::fromLatin1(reason)));
+    std::string html;
+    const std::string title = std::to_string(status) + " " + std::string(reason);
+    Head(html, title);
     ColourLinks(html, 0);
-    html += "<main>\n<h2>" + QByteArray::number(status) + " ";
-    Append(html, QString::fromLatin1(reason));
+    html += "<main>\n<h2>";
+    Append(html, title);
     html += "</h2>\n</main>\n</body>\n</html>\n";
     return html;
 }

@@ -4,9 +4,9 @@
 #include "rules/Upload.h"
 #include "server/Windows1252.h"
 
-#include <QDate>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -31,9 +31,18 @@ struct TNumbers {
     int Year, Month, Day, Hour, Minute, Second, Score, Level;
 };
 
+bool IsRealDate(int year, int month, int day)
+{
+    static constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= Days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 bool IsRealTime(const TNumbers& n, int maxYear)
 {
-    return n.Year >= 1990 && n.Year <= maxYear && QDate::isValid(n.Year, n.Month, n.Day) && n.Hour >= 0
+    return n.Year >= 1990 && n.Year <= maxYear && IsRealDate(n.Year, n.Month, n.Day) && n.Hour >= 0
         && n.Hour <= 23 && n.Minute >= 0 && n.Minute <= 59 && n.Second >= 0 && n.Second <= 59;
 }
 
@@ -48,9 +57,11 @@ const TRefusal Malformed{"Malformed entry"};
 
 }
 
-QString TScoreRow::PlayedAt() const
+std::string TScoreRow::PlayedAt() const
 {
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", Year, Month, Day, Hour, Minute, Second);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", Year, Month, Day, Hour, Minute, Second);
+    return text;
 }
 
 std::vector<std::string_view> SplitFields(std::string_view query)
@@ -211,7 +222,7 @@ std::string TargetForLog(std::string_view target)
     return logged;
 }
 
-std::string PageAddress(int colourCount, const std::optional<QString>& organisation)
+std::string PageAddress(int colourCount, const std::optional<std::string>& organisation)
 {
     std::string address = std::string(ScriptPath) + "?" + std::to_string(colourCount);
     if (organisation) {

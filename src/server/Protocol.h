@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,12 +36,12 @@ inline constexpr std::size_t MaxOrganisationBytes = 255;
 // empty name, so both lengths are accepted for it.
 inline constexpr std::string_view MissingName = "Missing";
 
-// One row as the server keeps it: the texts in Unicode.
+// One row as the server keeps it: the texts in UTF-8.
 struct TScoreRow {
     int ColourCount = 0;
-    QString Organisation;
-    QString Name;
-    QString Email;
+    std::string Organisation;
+    std::string Name;
+    std::string Email;
     int Score = 0;
     int Level = 0;
     int Year = 0;
@@ -54,7 +53,7 @@ struct TScoreRow {
     int CheckValue = 0;
 
     // "YYYY-MM-DD hh:mm:ss", which sorts as the time does.
-    QString PlayedAt() const;
+    std::string PlayedAt() const;
 };
 
 // An unfilled row of the game's table (year 0, score 0): answered, not kept.
@@ -86,4 +85,4 @@ std::string TargetForLog(std::string_view target);
 
 // The address of a table's page: "/cgi-brenmoor/HighScore?5" or, for one
 // organisation, "...?5?Chess%20Club" with the game's encoding (and "?" escaped).
-std::string PageAddress(int colourCount, const std::optional<QString>& organisation = std::nullopt);
+std::string PageAddress(int colourCount, const std::optional<std::string>& organisation = std::nullopt);

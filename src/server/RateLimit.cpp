@@ -9,16 +9,17 @@ double TRateLimit::Refilled(const TBucket& bucket, TClock::time_point now) const
     return std::min<double>(FPerMinute, bucket.Left + seconds * FPerMinute / 60.0);
 }
 
-bool TRateLimit::Take(const QString& client, TClock::time_point now, int* retryAfter)
+bool TRateLimit::Take(const std::string& client, TClock::time_point now, int* retryAfter)
 {
     if (FPerMinute <= 0)
         return true;
+    const std::lock_guard lock(FMutex);
     if (++FTakesSincePrune >= 4096)
         Prune(now);
     auto found = FBuckets.find(client);
     if (found == FBuckets.end())
-        found = FBuckets.insert(client, TBucket{double(FPerMinute), now});
-    TBucket& bucket = found.value();
+        found = FBuckets.emplace(client, TBucket{double(FPerMinute), now}).first;
+    TBucket& bucket = found->second;
     bucket.Left = Refilled(bucket, now);
     bucket.Updated = now;
     if (bucket.Left >= 1.0) {
@@ -34,6 +35,5 @@ bool TRateLimit::Take(const QString& client, TClock::time_point now, int* retryA
 void TRateLimit::Prune(TClock::time_point now)
 {
     FTakesSincePrune = 0;
-    for (auto it = FBuckets.begin(); it != FBuckets.end();)
-        it = Refilled(it.value(), now) >= FPerMinute ? FBuckets.erase(it) : std::next(it);
+    std::erase_if(FBuckets, [&](const auto& entry) { return Refilled(entry.second, now) >= FPerMinute; });
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QHash>
-#include <QString>
 #include <chrono>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
-// At most a set number of uploads a minute from one client address: each
-// address has a bucket of that many, refilled evenly over a minute.
+// At most a set number of uploads a minute from one client: each client has
+// a bucket of that many, refilled evenly over a minute. Safe to share between threads.
 class TRateLimit {
 public:
     using TClock = std::chrono::steady_clock;
@@ -15,7 +16,7 @@ public:
 
     // Takes one upload from the client's bucket; false when it is empty, with
     // the seconds until the next one in retryAfter.
-    bool Take(const QString& client, TClock::time_point now, int* retryAfter = nullptr);
+    bool Take(const std::string& client, TClock::time_point now, int* retryAfter = nullptr);
 
 private:
     struct TBucket {
@@ -27,6 +28,7 @@ private:
     void Prune(TClock::time_point now);
 
     int FPerMinute;
-    QHash<QString, TBucket> FBuckets;
+    std::mutex FMutex;
+    std::unordered_map<std::string, TBucket> FBuckets;
     int FTakesSincePrune = 0;
 };

@@ -1,86 +1,58 @@
 #pragma once
 
-#include "server/DatabaseAddress.h"
-#include "server/Protocol.h"
+#include "server/Database.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
-class QSqlError;
+// What an upload came to in the store.
+enum class TUploadResult { Stored, AlreadyStored, Failed };
 
-// A failure of the database: the store stays usable, and a later call may work.
-class TStoreError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// A page's rows, or nothing when the database failed.
+using TPageResult = std::optional<std::vector<TRankedRow>>;
 
-// One row of a table's page.
-struct TRankedRow {
-    int Rank = 0;
-    TScoreRow Row;
-};
-
-// The scores in SQLite or PostgreSQL through Qt SQL, with one text of SQL for
-// both. Used from the thread that made it.
+// The scores behind the network: nothing here blocks the caller. One writer
+// thread per database takes every upload queued, commits them in one durable
+// transaction (group commit) and only then hands out their answers; reader
+// threads on connections of their own answer the pages meanwhile. A failed
+// database answers Failed and is tried again by the next call.
 class TScoreStore {
 public:
-    // The schema this server writes: 1 the table of scores, 2 its indexes for the pages.
-    static constexpr int CurrentVersion = 2;
+    struct TSettings {
+        // One line a failure, without its line end.
+        std::function<void(std::string_view)> Log;
+        // An upload still queued after this is answered Failed, not stored.
+        std::chrono::milliseconds CommitTimeout{5000};
+        // Threads (each with its own connection) that read the pages.
+        int Readers = 2;
+    };
 
-    // Opens the database and creates or upgrades its schema to the version
-    // (CurrentVersion but for tests); raises TStoreError when it cannot, or
-    // when the database is of a newer version than this server knows.
-    explicit TScoreStore(const TDatabaseAddress& address, int version = CurrentVersion);
+    // Opens the database (its schema created or upgraded) on every thread's
+    // connection; raises TStoreError when it cannot.
+    TScoreStore(const TDatabaseAddress& address, TSettings settings);
+    // Close().
     ~TScoreStore();
     TScoreStore(const TScoreStore&) = delete;
     TScoreStore& operator=(const TScoreStore&) = delete;
 
-    enum class TAdded { Stored, AlreadyStored };
-    // A row equal to a stored one in colour count, organisation, name, e-mail
-    // address, score, level, date and time is not stored again.
-    TAdded Add(const TScoreRow& row);
-    // Many rows in one transaction; the count of those stored.
-    int AddAll(const std::vector<TScoreRow>& rows);
+    // Queues the row; done runs on the writer thread once the transaction
+    // holding it committed (or failed). It must not block.
+    void Add(TScoreRow row, std::function<void(TUploadResult)> done);
 
-    // The best rows of the colour count (of one organisation, when given):
-    // the higher score first, then the earlier date.
-    std::vector<TRankedRow> Best(int colourCount, const std::optional<QString>& organisation, int limit);
+    // Queues the query; done runs on a reader thread. It must not block.
+    void Best(int colourCount, std::optional<std::string> organisation, int limit,
+              std::function<void(TPageResult)> done);
 
-    int SchemaVersion();
-    // Closes the connection; every later call raises TStoreError.
+    // Commits what is queued, answers it, joins the threads and closes the
+    // connections; every later call is answered Failed at once.
     void Close();
 
 private:
-    void Open();
-    void Migrate(int version);
-    void Prepare();
-    void EnsureOpen();
-    [[noreturn]] void Fail(const QSqlError& error, const char* what);
-    void ProbeConnection();
-    void BeginTransaction(const char* what);
-    void Commit(const char* what);
-    void RollBack();
-
-    class TCheckpointer;
-
-    TDatabaseAddress FAddress;
-    // SQLite's write-ahead log is folded into the file by a thread of its
-    // own, so that no request waits on that write and its sync.
-    std::unique_ptr<TCheckpointer> FCheckpointer;
-    QString FConnection;
-    QSqlDatabase FDatabase;
-    std::optional<QSqlQuery> FInsert;
-    std::optional<QSqlQuery> FBest;
-    std::optional<QSqlQuery> FBestOfOrganisation;
-    bool FClosed = false;
-    // A PostgreSQL connection found lost is opened anew, at most once a second.
-    bool FLost = false;
-    bool FInTransaction = false;
-    std::chrono::steady_clock::time_point FLastReopen{};
+    class TImpl;
+    std::unique_ptr<TImpl> FImpl;
 };

@@ -1,27 +1,34 @@
 #pragma once
 
-#include <QHostAddress>
-#include <QString>
-#include <QStringList>
+#include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // The command line of blokkari-server.
 struct TServerOptions {
-    QHostAddress Address{QHostAddress::LocalHost};
-    quint16 Port = 8080;
+    // A numeric address: "127.0.0.1", "::" for every address of both families.
+    std::string Address = "127.0.0.1";
+    unsigned short Port = 8080;
     // A SQLite file or a postgresql:// address.
-    QString Database = QStringLiteral("blokkari-scores.sqlite");
+    std::string Database = "blokkari-scores.sqlite";
     int UploadsPerMinute = 600;
     bool BehindProxy = false;
+    // 0: as many as the descriptor limit leaves room for.
+    std::size_t MaxConnections = 0;
+    // 0: one a core.
+    int Threads = 0;
     bool Help = false;
 };
 
 // Reads the arguments after the program's name; nothing, with the reason in
 // error, for a command line it cannot take.
-std::optional<TServerOptions> ReadServerOptions(const QStringList& arguments, QString* error);
+std::optional<TServerOptions> ReadServerOptions(const std::vector<std::string>& arguments, std::string* error);
 
-// "ADDR:PORT": an IPv4 address, "[IPv6]" or "localhost", and a port.
-bool ReadListenAddress(const QString& text, QHostAddress& address, quint16& port);
+// "ADDR:PORT": an IPv4 address, "[IPv6]" or "localhost", and a port; the
+// address as numeric text.
+bool ReadListenAddress(std::string_view text, std::string& address, unsigned short& port);
 
 // What --help prints.
-QString ServerUsage();
+std::string ServerUsage();

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "server/Database.h"
+#include "server/RateLimit.h"
+#include "server/ScoreStore.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+// What of a request the routes read: the request line's method and target as
+// sent, and the Accept header.
+struct TRequest {
+    std::string_view Method;
+    std::string_view Target;
+    std::string_view Accept;
+    // The client as the upload limit counts it and the log shows it.
+    std::string Client;
+};
+
+// An answer before the connection writes it.
+struct TResponse {
+    int Status = 200;
+    std::string Reason = "OK";
+    std::string ContentType = "text/plain; charset=utf-8";
+    std::string Body;
+    // Further header fields (Allow, Retry-After, Vary).
+    std::vector<std::pair<std::string, std::string>> Headers;
+    // For the log: "stored", "duplicate", "empty", "page", or the reason of a refusal.
+    std::string Outcome;
+};
+
+// A request that needs the store: an upload to commit, or a page to read.
+struct TUploadJob {
+    TScoreRow Row;
+};
+struct TPageJob {
+    int ColourCount = 0;
+    std::optional<std::string> Organisation;
+    bool Json = false;
+};
+using TRouted = std::variant<TResponse, TUploadJob, TPageJob>;
+
+// A request in, its answer out, or what the store must do first. Uploads take
+// from the limit; maxYear is the last year an upload may have played in.
+TRouted Route(const TRequest& request, TRateLimit& limit, TRateLimit::TClock::time_point now, int maxYear);
+
+// The answer to an upload once the store has done with it.
+TResponse UploadAnswer(TUploadResult result);
+
+// The answer to a page once the store has read it.
+TResponse PageAnswer(const TPageJob& job, const TPageResult& rows);
+
+// An answer of the server's own (a refusal before any route: 400, 408, 414,
+// 431, 503), as plain text or, to a browser, as a short page.
+TResponse Refusal(int status, std::string_view reason, std::string_view accept = {});
