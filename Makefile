@@ -14,7 +14,7 @@ PACKAGES += libboost1.81-dev nlohmann-json3-dev libsqlite3-dev libpq-dev postgre
             iproute2 nftables wrk
 
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = description:DescriptionFuzz bitmap:BitmapFuzz tables:TablesFuzz skin:SkinFuzz
+FUZZ_TARGETS = description:DescriptionFuzz bitmap:BitmapFuzz tables:TablesFuzz skin:SkinFuzz request:RequestFuzz
 
 .PHONY: run test build packages configure bench art deb sanitize fuzz clean
 
