@@ -57,7 +57,7 @@ TEST(ServerInBrowser, ThePageHoldsTheRowsAndANamedScriptDidNotRun)
 {
     TempFolder folder;
     TServerSettings settings;
-    settings.Database.File = QString::fromStdString((folder.Path() / "scores.sqlite").string());
+    settings.Database.File = (folder.Path() / "scores.sqlite").string();
     TTestServer server(settings);
     Upload(server.Port(), "Ann", 500, "Chess Club");
     Upload(server.Port(), "<script>document.title='ran'</script>", 400, "Chess Club");

@@ -31,7 +31,7 @@ class EndToEnd : public testing::Test {
 protected:
     EndToEnd()
     {
-        Settings.Database.File = QString::fromStdString((Database.Path() / "scores.sqlite").string());
+        Settings.Database.File = (Database.Path() / "scores.sqlite").string();
         Server = std::make_unique<TTestServer>(Settings);
         SettingsKey::Write("HiServer", Server->Address());
     }

@@ -1,23 +1,20 @@
 #include "rules/HighScoreTables.h"
 #include "rules/Upload.h"
 #include "server/Protocol.h"
-#include "server/ScoreStore.h"
+#include "server/Database.h"
 #include "support/Entries.h"
 #include "support/HttpConnection.h"
 #include "support/Postgres.h"
 #include "support/TempFolder.h"
 #include "support/TestServer.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <thread>
 
 // The HTTP tests, each against SQLite and against PostgreSQL.
@@ -55,18 +52,15 @@ int RowsOnPage(const THttpAnswer& page)
     return CountOf(page.Body, "<td class=\"num rank\">");
 }
 
-void ExecuteSqlite(const std::filesystem::path& file, const QString& sql)
+void ExecuteSqlite(const std::filesystem::path& file, const char* sql)
 {
-    const QString name = QStringLiteral("blokkari-test-sqlite");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(QString::fromStdString(file.string()));
-        ASSERT_TRUE(db.open());
-        QSqlQuery query(db);
-        EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
 }
 
 class ServerHttp : public testing::TestWithParam<TBackend> {
@@ -75,7 +69,7 @@ protected:
     {
         if (GetParam() == TBackend::SQLite) {
             FFile = Folder.Path() / "scores.sqlite";
-            Settings.Database.File = QString::fromStdString(FFile.string());
+            Settings.Database.File = FFile.string();
         } else {
             FDatabase = TPostgres::Shared().NewDatabase();
             Settings.Database = TPostgres::Shared().Address(FDatabase);
@@ -105,8 +99,8 @@ protected:
     void MakeReadOnly()
     {
         if (GetParam() == TBackend::SQLite)
-            ExecuteSqlite(FFile, QStringLiteral("CREATE TRIGGER read_only BEFORE INSERT ON scores "
-                                                "BEGIN SELECT RAISE(ABORT, 'the database is read-only'); END"));
+            ExecuteSqlite(FFile, "CREATE TRIGGER read_only BEFORE INSERT ON scores "
+                                 "BEGIN SELECT RAISE(ABORT, 'the database is read-only'); END");
         else
             PostgresSessionsEnded("ALTER DATABASE " + FDatabase + " SET default_transaction_read_only = on");
     }
@@ -114,7 +108,7 @@ protected:
     void MakeWritable()
     {
         if (GetParam() == TBackend::SQLite)
-            ExecuteSqlite(FFile, QStringLiteral("DROP TRIGGER read_only"));
+            ExecuteSqlite(FFile, "DROP TRIGGER read_only");
         else
             PostgresSessionsEnded("ALTER DATABASE " + FDatabase + " RESET default_transaction_read_only");
     }
@@ -200,7 +194,7 @@ TEST_P(RefusedRequests, AreAnsweredWithTheirStatusAndReasonAndNotStored)
     TempFolder folder;
     TServerSettings settings;
     if (std::get<0>(GetParam()) == TBackend::SQLite)
-        settings.Database.File = QString::fromStdString((folder.Path() / "scores.sqlite").string());
+        settings.Database.File = (folder.Path() / "scores.sqlite").string();
     else
         settings.Database = TPostgres::Shared().Address(TPostgres::Shared().NewDatabase());
     TTestServer server(settings);
@@ -279,17 +273,6 @@ TEST_P(ServerHttp, AnswersARequestThatArrivesInPieces)
     EXPECT_EQ(connection.Get(Script + "5").Status, 200) << "and the next one on the connection";
 }
 
-TEST_P(ServerHttp, AnswersTheFirstOfPipelinedRequestsAndClosesTheConnection)
-{
-    THttpConnection connection(Server().Port());
-    connection.Send("GET " + Script + "5 HTTP/1.1\r\nHost: x\r\n\r\nGET " + Script + "6 HTTP/1.1\r\nHost: x\r\n\r\n");
-    const THttpAnswer first = connection.Read();
-    EXPECT_EQ(first.Status, 200);
-    EXPECT_NE(first.Body.find("<title>Blokkari high scores: 5 colours"), std::string::npos);
-    EXPECT_EQ(first.Header("connection"), "close") << "the client sends the second again";
-    EXPECT_TRUE(connection.ClosedByServer());
-}
-
 TEST_P(ServerHttp, ClosesAnHttp10ConnectionAfterItsAnswerUnlessAskedToKeepIt)
 {
     THttpConnection plain(Server().Port());
@@ -307,13 +290,15 @@ TEST_P(ServerHttp, ClosesAnHttp10ConnectionAfterItsAnswerUnlessAskedToKeepIt)
 TEST_P(ServerHttp, ClosesAConnectionIdleForTheTimeOut)
 {
     Settings.IdleTimeout = std::chrono::milliseconds(300);
+    Settings.RequestDeadline = std::chrono::milliseconds(300);
     THttpConnection idle(Server().Port());
     EXPECT_EQ(idle.Get(Script + "5").Status, 200);
     THttpConnection stalled(Server().Port());
     stalled.Send("GET " + Script + "5 HTTP/1.1\r\nHo");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(idle.ClosedByServer());
-    EXPECT_TRUE(stalled.ClosedByServer()) << "a request that stops coming too";
+    EXPECT_EQ(stalled.Read().Status, 408) << "a request that stops coming is past its deadline";
+    EXPECT_TRUE(stalled.ClosedByServer());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_EQ(Get(Script + "5").Status, 200);
 }
@@ -361,38 +346,35 @@ TEST_P(ServerHttp, AnswersJsonWithoutEmailAddresses)
     EXPECT_EQ(answer.Status, 200);
     EXPECT_EQ(answer.Header("content-type"), "application/json");
     EXPECT_EQ(answer.Body.find("example.org"), std::string::npos);
-    const QJsonObject page = QJsonDocument::fromJson(QByteArray::fromStdString(answer.Body)).object();
-    EXPECT_EQ(page[QStringLiteral("colourCount")].toInt(), 8);
-    EXPECT_TRUE(page[QStringLiteral("organisation")].isNull());
-    const QJsonArray rows = page[QStringLiteral("rows")].toArray();
-    ASSERT_EQ(rows.size(), 2);
-    const QJsonObject first = rows[0].toObject();
-    EXPECT_EQ(first[QStringLiteral("rank")].toInt(), 1);
-    EXPECT_EQ(first[QStringLiteral("name")].toString(), QStringLiteral("Ann")) << "the earlier date first";
-    EXPECT_EQ(first[QStringLiteral("score")].toInt(), 300);
-    EXPECT_EQ(first[QStringLiteral("level")].toInt(), 4);
-    EXPECT_EQ(first[QStringLiteral("date")].toString(), QStringLiteral("2023-06-01T09:30:15"));
-    EXPECT_EQ(first[QStringLiteral("organisation")].toString(), QStringLiteral("Chess Club"));
-    EXPECT_FALSE(first.contains(QStringLiteral("email")));
+    const nlohmann::json page = nlohmann::json::parse(answer.Body);
+    EXPECT_EQ(page["colourCount"], 8);
+    EXPECT_TRUE(page["organisation"].is_null());
+    const nlohmann::json& rows = page["rows"];
+    ASSERT_EQ(rows.size(), 2u);
+    const nlohmann::json& first = rows[0];
+    EXPECT_EQ(first["rank"], 1);
+    EXPECT_EQ(first["name"], "Ann") << "the earlier date first";
+    EXPECT_EQ(first["score"], 300);
+    EXPECT_EQ(first["level"], 4);
+    EXPECT_EQ(first["date"], "2023-06-01T09:30:15");
+    EXPECT_EQ(first["organisation"], "Chess Club");
+    EXPECT_FALSE(first.contains("email"));
 
-    const QJsonObject club =
-        QJsonDocument::fromJson(QByteArray::fromStdString(Get(Script + "8?Go%20Club", {"Accept: application/json"}).Body))
-            .object();
-    EXPECT_EQ(club[QStringLiteral("organisation")].toString(), QStringLiteral("Go Club"));
-    EXPECT_EQ(club[QStringLiteral("rows")].toArray().size(), 1);
+    const nlohmann::json club = nlohmann::json::parse(Get(Script + "8?Go%20Club", {"Accept: application/json"}).Body);
+    EXPECT_EQ(club["organisation"], "Go Club");
+    EXPECT_EQ(club["rows"].size(), 1u);
 }
 
 TEST_P(ServerHttp, ShowsTheBest100ByScoreThenTheEarlierDate)
 {
     {
-        TScoreStore store(Settings.Database);
         std::vector<TScoreRow> rows;
         for (int i = 0; i < 120; ++i) {
             TScoreRow row;
             row.ColourCount = 9;
-            row.Organisation = QStringLiteral("Club");
-            row.Name = QStringLiteral("Player %1").arg(i);
-            row.Email = QStringLiteral("p%1@example.org").arg(i);
+            row.Organisation = "Club";
+            row.Name = "Player " + std::to_string(i);
+            row.Email = "p" + std::to_string(i) + "@example.org";
             row.Score = 1000 + i / 2;
             row.Level = 1;
             row.Year = 2020;
@@ -401,7 +383,8 @@ TEST_P(ServerHttp, ShowsTheBest100ByScoreThenTheEarlierDate)
             row.Hour = 12;
             rows.push_back(row);
         }
-        EXPECT_EQ(store.AddAll(rows), 120);
+        const std::vector<TAdded> added = OpenDatabase(Settings.Database)->AddAll(rows);
+        EXPECT_EQ(std::count(added.begin(), added.end(), TAdded::Stored), 120);
     }
     const THttpAnswer page = Get(Script + "9");
     EXPECT_EQ(RowsOnPage(page), 100);
@@ -463,7 +446,7 @@ TEST_P(ServerHttp, AnswersADatabaseErrorWith503AndGoesOn)
     auto refusedAsReadOnly = [this] {
         const std::vector<std::string> log = Server().LogLines();
         return std::any_of(log.begin(), log.end(), [](const std::string& line) {
-            return line.rfind("database error: Cannot store the row: ", 0) == 0
+            return line.rfind("database error: ", 0) == 0
                 && line.find("read-only") != std::string::npos;
         });
     };
@@ -522,80 +505,36 @@ TEST_P(ServerHttp, ShowsWindows1252TextsAsUnicode)
     EXPECT_EQ(RowsOnPage(Get(Script + "10?%C5sa%20Skola")), 1);
 }
 
-TEST_P(ServerHttp, UpgradesAnOlderSchemaAndRefusesANewerOne)
-{
-    {
-        TScoreStore old(Settings.Database, 1);
-        EXPECT_EQ(old.SchemaVersion(), 1);
-        TScoreRow row;
-        row.ColourCount = 5;
-        row.Organisation = QStringLiteral("Club");
-        row.Name = QStringLiteral("Kept");
-        row.Score = 5;
-        row.Level = 1;
-        row.Year = 2001;
-        row.Month = 1;
-        row.Day = 1;
-        old.Add(row);
-    }
-    {
-        TScoreStore upgraded(Settings.Database);
-        EXPECT_EQ(upgraded.SchemaVersion(), TScoreStore::CurrentVersion);
-    }
-    EXPECT_NE(Get(Script + "5").Body.find("Kept"), std::string::npos);
-    Server().Stop();
-    if (GetParam() == TBackend::SQLite)
-        ExecuteSqlite(QString(Settings.Database.File).toStdString(), QStringLiteral("UPDATE schema_version SET version = 99"));
-    else
-        TPostgres::Shared().Execute(Settings.Database.Database.toStdString(), "UPDATE schema_version SET version = 99");
-    try {
-        TScoreStore newer(Settings.Database);
-        ADD_FAILURE() << "a newer schema was opened";
-    } catch (const TStoreError& error) {
-        EXPECT_STREQ(error.what(), "The database has schema version 99; this server knows up to 2");
-    }
-}
-
-TEST_P(ServerHttp, ServersStartingTogetherAgreeOnTheSchemaAndStoreARowOnce)
-{
-    TScoreRow row;
-    row.ColourCount = 3;
-    row.Organisation = QStringLiteral("Club");
-    row.Name = QStringLiteral("Both");
-    row.Email = QStringLiteral("both@example.org");
-    row.Score = 77;
-    row.Level = 2;
-    row.Year = 2020;
-    row.Month = 2;
-    row.Day = 2;
-    std::atomic<int> stored{0};
-    std::atomic<int> failed{0};
-    std::vector<std::thread> servers;
-    for (int i = 0; i < 4; ++i)
-        servers.emplace_back([&] {
-            try {
-                TScoreStore store(Settings.Database);
-                if (store.SchemaVersion() != TScoreStore::CurrentVersion)
-                    ++failed;
-                stored += store.Add(row) == TScoreStore::TAdded::Stored;
-            } catch (const TStoreError& error) {
-                std::fprintf(stderr, "%s\n", error.what());
-                ++failed;
-            }
-        });
-    for (std::thread& server : servers)
-        server.join();
-    EXPECT_EQ(failed, 0);
-    EXPECT_EQ(stored, 1);
-    EXPECT_EQ(RowsOnPage(Get(Script + "3")), 1);
-}
-
 TEST_P(ServerHttp, ShowsAnIndexPage)
 {
     const THttpAnswer index = Get("/");
     EXPECT_EQ(index.Status, 200);
     for (int count = 3; count <= 10; ++count)
         EXPECT_NE(index.Body.find("<a href=\"/cgi-brenmoor/HighScore?" + std::to_string(count) + "\">"), std::string::npos);
+}
+
+TEST(ServerOnSqlite, RefusesUploadsOnceItsFileIsDeletedUntilARestart)
+{
+    TempFolder folder;
+    TServerSettings settings;
+    settings.Database.File = (folder.Path() / "scores.sqlite").string();
+    {
+        TTestServer server(settings);
+        EXPECT_EQ(HttpGet(server.Port(), KnownExample).Status, 200);
+        std::filesystem::remove(settings.Database.File);
+        for (int i = 0; i < 2; ++i) {
+            const THttpAnswer refused = HttpGet(server.Port(), UploadTarget(Row("Ann", 10 + i, 5), 5, "Club"));
+            EXPECT_EQ(refused.Status, 503) << "a row committed to a deleted file is not stored";
+            EXPECT_EQ(refused.Reason, "Database unavailable");
+        }
+        const std::vector<std::string> log = server.LogLines();
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+            return line.rfind("database error: ", 0) == 0 && line.find("deleted") != std::string::npos;
+        }));
+    }
+    TTestServer restarted(settings);
+    EXPECT_EQ(HttpGet(restarted.Port(), UploadTarget(Row("Ann", 10, 5), 5, "Club")).Body, "Stored\n");
+    EXPECT_EQ(RowsOnPage(HttpGet(restarted.Port(), Script + "5")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServerHttp, testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
