@@ -35,21 +35,28 @@ std::string THttpAnswer::Header(const std::string& lowerCaseName) const
     return found == Headers.end() ? std::string() : found->second;
 }
 
-THttpConnection::THttpConnection(unsigned short port, std::chrono::milliseconds timeLimit) : FTimeLimit(timeLimit)
+THttpConnection::THttpConnection(unsigned short port, std::chrono::milliseconds timeLimit)
+    : THttpConnection("127.0.0.1", port, timeLimit)
 {
+}
+
+THttpConnection::THttpConnection(const std::string& host, unsigned short port, std::chrono::milliseconds timeLimit)
+    : FTimeLimit(timeLimit)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1)
+        throw std::runtime_error("not an IPv4 address: " + host);
     FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (FSocket < 0)
         throw std::runtime_error("socket: " + std::string(std::strerror(errno)));
     const int one = 1;
     ::setsockopt(FSocket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(FSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const std::string reason = std::strerror(errno);
         ::close(FSocket);
-        throw std::runtime_error("connect to port " + std::to_string(port) + ": " + reason);
+        throw std::runtime_error("connect to " + host + " port " + std::to_string(port) + ": " + reason);
     }
 }
 

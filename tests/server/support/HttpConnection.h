@@ -17,11 +17,15 @@ struct THttpAnswer {
     std::string Header(const std::string& lowerCaseName) const;
 };
 
-// A keep-alive connection to 127.0.0.1 over a plain socket, for the tests and
-// the load generator: requests go out byte for byte as given.
+// A keep-alive connection to 127.0.0.1 (or another IPv4 address) over a plain
+// socket, for the tests and the load generator: requests go out byte for byte
+// as given.
 class THttpConnection {
 public:
     explicit THttpConnection(unsigned short port, std::chrono::milliseconds timeLimit = std::chrono::seconds(10));
+    // The host as an IPv4 address in numeric text, such as "10.213.7.2".
+    THttpConnection(const std::string& host, unsigned short port,
+                    std::chrono::milliseconds timeLimit = std::chrono::seconds(10));
     ~THttpConnection();
     THttpConnection(const THttpConnection&) = delete;
     THttpConnection& operator=(const THttpConnection&) = delete;
