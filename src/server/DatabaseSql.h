@@ -1,0 +1,59 @@
+#pragma once
+
+#include "server/Database.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What the SQLite and the PostgreSQL connections share: one text of SQL for
+// both (parameters written $1, $2, ..., which SQLite reads too), the schema
+// and its upgrade, and the rows' columns as texts.
+
+// A connection as the schema's upgrade sees it.
+class TSqlSession {
+public:
+    // Each raises TStoreError("Cannot <what>: <the database's message>").
+    virtual void Run(const std::string& sql, const char* what) = 0;
+    // The first column of the query's first row; nothing for no row or NULL.
+    virtual std::optional<int> Integer(const std::string& sql, const char* what) = 0;
+    // Begins a transaction that writes (on SQLite taking the write lock at
+    // once, so that a wait for it is a wait of the busy time-out).
+    virtual void Begin(const char* what) = 0;
+    // Ends the open transaction, if any, without its changes.
+    virtual void RollBack() noexcept = 0;
+
+protected:
+    ~TSqlSession() = default;
+};
+
+// Creates or upgrades the schema to the version in one transaction, again
+// when servers starting together raced for it. Raises TStoreError.
+void UpgradeSchema(TSqlSession& session, int version);
+
+int ReadSchemaVersion(TSqlSession& session);
+
+// Stores a row unless an equal one is stored: the parameters of RowParameters.
+extern const char* const InsertRowSql;
+std::array<std::string, 9> RowParameters(const TScoreRow& row, const std::string& receivedAt);
+
+// Now in UTC with milliseconds, as received_at keeps it.
+std::string ReceivedAt();
+
+// A page's rows: $1 the colour count, then the organisation when given, then
+// the limit; the columns those of TPageColumns.
+const char* BestSql(bool ofOrganisation);
+
+// A page row's columns as texts, in the order the page queries give them.
+struct TPageColumns {
+    std::string_view Name;
+    std::string_view Score;
+    std::string_view Level;
+    std::string_view PlayedAt;
+    std::string_view Organisation;
+};
+TRankedRow RankedRow(int rank, int colourCount, const TPageColumns& columns);
+
+// The first line of a database's message, without its spaces around.
+std::string FirstLine(std::string_view text);

@@ -1,0 +1,281 @@
+#include "server/SqliteDatabase.h"
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sqlite3.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using TConnection = std::unique_ptr<sqlite3, TSqliteDatabase::TCloser>;
+using TStatement = std::unique_ptr<sqlite3_stmt, TSqliteDatabase::TFinalizer>;
+
+// Another server waiting this long for the write lock is stuck, not busy.
+constexpr int BusyTimeoutMs = 5000;
+
+[[noreturn]] void Fail(sqlite3* connection, const char* what)
+{
+    throw TStoreError(std::string("Cannot ") + what + ": " + FirstLine(sqlite3_errmsg(connection)));
+}
+
+// A new file is its owner's alone whatever the umask; SQLite gives its log
+// files the mode of the file.
+void CreateIfMissing(const std::string& file)
+{
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (descriptor < 0 && errno == EEXIST)
+        return;
+    if (descriptor < 0 || ::fchmod(descriptor, S_IRUSR | S_IWUSR) != 0) {
+        const std::string reason = std::strerror(errno);
+        if (descriptor >= 0)
+            ::close(descriptor);
+        throw TStoreError("Cannot create " + file + ": " + reason);
+    }
+    ::close(descriptor);
+}
+
+TConnection Open(const std::string& file)
+{
+    sqlite3* opened = nullptr;
+    const int result = sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    TConnection connection(opened);
+    if (result != SQLITE_OK)
+        throw TStoreError("Cannot open " + file + ": "
+                          + (opened ? FirstLine(sqlite3_errmsg(opened)) : std::string("out of memory")));
+    sqlite3_busy_timeout(opened, BusyTimeoutMs);
+    return connection;
+}
+
+TStatement Prepare(sqlite3* connection, const char* sql, const char* what)
+{
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v3(connection, sql, -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) != SQLITE_OK)
+        Fail(connection, what);
+    return TStatement(prepared);
+}
+
+// A statement's run: reset and unbound when done, so that it holds no read
+// transaction open (which would keep the log from being folded in) and no
+// pointer to a parameter.
+class TStep {
+public:
+    explicit TStep(sqlite3_stmt* statement) : FStatement(statement) {}
+    ~TStep()
+    {
+        sqlite3_reset(FStatement);
+        sqlite3_clear_bindings(FStatement);
+    }
+    TStep(const TStep&) = delete;
+    TStep& operator=(const TStep&) = delete;
+
+    int Next() { return sqlite3_step(FStatement); }
+
+private:
+    sqlite3_stmt* FStatement;
+};
+
+void BindText(sqlite3_stmt* statement, int parameter, const std::string& text)
+{
+    sqlite3_bind_text(statement, parameter, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+std::string_view Text(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+                : std::string_view();
+}
+
+}
+
+void TSqliteDatabase::TCloser::operator()(sqlite3* connection) const
+{
+    sqlite3_close_v2(connection);
+}
+
+void TSqliteDatabase::TFinalizer::operator()(sqlite3_stmt* statement) const
+{
+    sqlite3_finalize(statement);
+}
+
+// Folds the log into the file twice a second on a connection of its own.
+class TSqliteDatabase::TCheckpointer {
+public:
+    explicit TCheckpointer(const std::string& file) : FConnection(Open(file)), FThread([this] { Run(); }) {}
+
+    ~TCheckpointer()
+    {
+        {
+            const std::lock_guard lock(FMutex);
+            FStop = true;
+        }
+        FWake.notify_one();
+        FThread.join();
+    }
+
+    TCheckpointer(const TCheckpointer&) = delete;
+    TCheckpointer& operator=(const TCheckpointer&) = delete;
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(FMutex);
+        while (!FWake.wait_for(lock, std::chrono::milliseconds(500), [this] { return FStop; })) {
+            lock.unlock();
+            // A checkpoint that cannot finish now (a reader in the way) folds
+            // the rest in at the next one.
+            sqlite3_exec(FConnection.get(), "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+            lock.lock();
+        }
+    }
+
+    TConnection FConnection;
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    bool FStop = false;
+    std::thread FThread;
+};
+
+TSqliteDatabase::TSqliteDatabase(const std::string& file, int version) : FFile(file)
+{
+    CreateIfMissing(file);
+    FConnection = Open(file);
+    struct stat opened {};
+    if (::stat(file.c_str(), &opened) != 0)
+        throw TStoreError("Cannot open " + file + ": " + std::strerror(errno));
+    FDevice = opened.st_dev;
+    FInode = opened.st_ino;
+    // Turning on the write-ahead log waits for no busy time-out: another
+    // connection opening the file just then makes it fail, for a moment.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Run("PRAGMA journal_mode=WAL", "turn on the write-ahead log");
+            break;
+        } catch (const TStoreError&) {
+            if (attempt == 100)
+                throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    Run("PRAGMA synchronous=FULL", "make commits durable");
+    Run("PRAGMA wal_autocheckpoint=0", "leave the checkpoints to their thread");
+    UpgradeSchema(*this, version);
+    FInsert = Prepare(FConnection.get(), InsertRowSql, "prepare the insert");
+    FBest = Prepare(FConnection.get(), BestSql(false), "prepare the page query");
+    FBestOfOrganisation = Prepare(FConnection.get(), BestSql(true), "prepare the page query");
+}
+
+TSqliteDatabase::~TSqliteDatabase() = default;
+
+std::vector<TAdded> TSqliteDatabase::AddAll(const std::vector<TScoreRow>& rows)
+{
+    if (FGone)
+        throw TStoreError(GoneText());
+    if (!FCheckpointer)
+        FCheckpointer = std::make_unique<TCheckpointer>(FFile);
+    std::vector<TAdded> added;
+    added.reserve(rows.size());
+    Begin("store the rows");
+    try {
+        const std::string receivedAt = ReceivedAt();
+        for (const TScoreRow& row : rows)
+            added.push_back(Insert(row, receivedAt));
+        Run("COMMIT", "store the rows");
+    } catch (const TStoreError&) {
+        RollBack();
+        throw;
+    }
+    CheckTheFileIsStillOurs();
+    return added;
+}
+
+TAdded TSqliteDatabase::Insert(const TScoreRow& row, const std::string& receivedAt)
+{
+    const std::array<std::string, 9> parameters = RowParameters(row, receivedAt);
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        BindText(FInsert.get(), static_cast<int>(i) + 1, parameters[i]);
+    TStep step(FInsert.get());
+    if (step.Next() != SQLITE_DONE)
+        Fail(FConnection.get(), "store the rows");
+    return sqlite3_changes(FConnection.get()) > 0 ? TAdded::Stored : TAdded::AlreadyStored;
+}
+
+void TSqliteDatabase::CheckTheFileIsStillOurs()
+{
+    struct stat now {};
+    if (::stat(FFile.c_str(), &now) == 0 && now.st_dev == FDevice && now.st_ino == FInode)
+        return;
+    FGone = true;
+    throw TStoreError(GoneText());
+}
+
+std::string TSqliteDatabase::GoneText() const
+{
+    return "The database file " + FFile + " was deleted or replaced; uploads are refused until a restart";
+}
+
+std::vector<TRankedRow> TSqliteDatabase::Best(int colourCount, const std::optional<std::string>& organisation,
+                                              int limit)
+{
+    sqlite3_stmt* statement = organisation ? FBestOfOrganisation.get() : FBest.get();
+    int parameter = 1;
+    sqlite3_bind_int(statement, parameter++, colourCount);
+    if (organisation)
+        BindText(statement, parameter++, *organisation);
+    sqlite3_bind_int(statement, parameter, limit);
+    TStep step(statement);
+    std::vector<TRankedRow> rows;
+    int result = SQLITE_ROW;
+    while ((result = step.Next()) == SQLITE_ROW)
+        rows.push_back(RankedRow(static_cast<int>(rows.size()) + 1, colourCount,
+                                 {Text(statement, 0), Text(statement, 1), Text(statement, 2), Text(statement, 3),
+                                  Text(statement, 4)}));
+    if (result != SQLITE_DONE)
+        Fail(FConnection.get(), "read the table");
+    return rows;
+}
+
+int TSqliteDatabase::SchemaVersion()
+{
+    return ReadSchemaVersion(*this);
+}
+
+void TSqliteDatabase::Run(const std::string& sql, const char* what)
+{
+    if (sqlite3_exec(FConnection.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fail(FConnection.get(), what);
+}
+
+std::optional<int> TSqliteDatabase::Integer(const std::string& sql, const char* what)
+{
+    const TStatement statement = Prepare(FConnection.get(), sql.c_str(), what);
+    TStep step(statement.get());
+    const int result = step.Next();
+    if (result == SQLITE_ROW)
+        return sqlite3_column_type(statement.get(), 0) == SQLITE_NULL
+            ? std::nullopt
+            : std::optional<int>(sqlite3_column_int(statement.get(), 0));
+    if (result != SQLITE_DONE)
+        Fail(FConnection.get(), what);
+    return std::nullopt;
+}
+
+void TSqliteDatabase::Begin(const char* what)
+{
+    Run("BEGIN IMMEDIATE", what);
+}
+
+void TSqliteDatabase::RollBack() noexcept
+{
+    // A failed rollback leaves the transaction to the connection's close;
+    // the failure that led here is the one to report.
+    if (!sqlite3_get_autocommit(FConnection.get()))
+        sqlite3_exec(FConnection.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
