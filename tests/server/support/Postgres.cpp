@@ -1,9 +1,5 @@
 #include "support/Postgres.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QString>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
@@ -11,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <libpq-fe.h>
 #include <memory>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -111,22 +108,42 @@ TPostgres::TPostgres(TSettings settings) : FSettings(settings), FBin(PostgresBin
     Run(FBin + "/initdb -D " + Quoted(FFolder + "/data") + " -U " + User + " --pwfile=" + Quoted(passwordFile)
             + " --auth-local=trust --auth-host=scram-sha-256 -E UTF8 --locale=C -N",
         true);
-    std::string options = "-c listen_addresses=127.0.0.1 -k " + FFolder + " -c max_connections=200";
-    if (!FSettings.Durable)
-        options += " -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
+    if (!FSettings.Clients.empty())
+        std::ofstream(FFolder + "/data/pg_hba.conf", std::ios::app)
+            << "host all all " << FSettings.Clients << " scram-sha-256\n";
     for (int attempt = 1;; ++attempt) {
         FPort = FreeLoopbackPort();
         try {
-            Run(FBin + "/pg_ctl -D " + Quoted(FFolder + "/data") + " -l " + Quoted(FFolder + "/log") + " -w -t 60 -o "
-                    + Quoted(options + " -p " + std::to_string(FPort)) + " start",
-                true);
+            Start();
             break;
         } catch (const std::runtime_error&) {
             if (attempt == 3)
                 throw;
         }
     }
+}
+
+void TPostgres::Start()
+{
+    if (FRunning)
+        return;
+    std::string options = "-c listen_addresses=" + FSettings.Host + " -k " + FFolder + " -c max_connections=200";
+    if (!FSettings.Durable)
+        options += " -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
+    // The server's sockets are made in its namespace; the rest of pg_ctl's
+    // work goes through its files and signals, which need none.
+    const std::string inNamespace =
+        FSettings.Namespace.empty() ? std::string() : "ip netns exec " + Quoted(FSettings.Namespace) + " ";
+    Run(inNamespace + FUserPrefix + FBin + "/pg_ctl -D " + Quoted(FFolder + "/data") + " -l " + Quoted(FFolder + "/log")
+            + " -w -t 60 -o " + Quoted(options + " -p " + std::to_string(FPort)) + " start",
+        false);
     FRunning = true;
+}
+
+void TPostgres::Restart(TShutdown how)
+{
+    Stop(how);
+    Start();
 }
 
 TPostgres::~TPostgres()
@@ -185,12 +202,14 @@ void TPostgres::Run(const std::string& command, bool asServerUser) const
         throw std::runtime_error("PostgreSQL: `" + command + "` failed:\n" + ReadFile(output) + ReadFile(FFolder + "/log"));
 }
 
-void TPostgres::Stop()
+void TPostgres::Stop(TShutdown how)
 {
     if (!FRunning)
         return;
     FRunning = false;
-    Run(FBin + "/pg_ctl -D " + Quoted(FFolder + "/data") + " -m fast -w stop", true);
+    Run(FBin + "/pg_ctl -D " + Quoted(FFolder + "/data") + " -m " + (how == TShutdown::Fast ? "fast" : "immediate")
+            + " -w stop",
+        true);
 }
 
 std::string TPostgres::NewDatabase()
@@ -202,44 +221,65 @@ std::string TPostgres::NewDatabase()
 
 std::string TPostgres::Url(const std::string& database, bool withPassword) const
 {
-    return std::string("postgresql://") + User + (withPassword ? ":" + FPassword : std::string()) + "@127.0.0.1:"
-        + std::to_string(FPort) + "/" + database;
+    const bool ipv6 = Host().find(':') != std::string::npos;
+    return std::string("postgresql://") + User + (withPassword ? ":" + FPassword : std::string()) + "@"
+        + (ipv6 ? "[" + Host() + "]" : Host()) + ":" + std::to_string(FPort) + "/" + database;
 }
 
 TDatabaseAddress TPostgres::Address(const std::string& database) const
 {
     TDatabaseAddress address;
     address.Kind = TDatabaseAddress::PostgreSQL;
-    address.User = QString::fromLatin1(User);
-    address.Password = QString::fromStdString(FPassword);
-    address.Host = QStringLiteral("127.0.0.1");
+    address.User = User;
+    address.Password = FPassword;
+    address.Host = Host();
     address.Port = FPort;
-    address.Database = QString::fromStdString(database);
+    address.Database = database;
     return address;
 }
 
 void TPostgres::Execute(const std::string& database, const std::string& sql) const
 {
-    static int connections = 0;
-    const QString name = QStringLiteral("blokkari-test-admin-%1").arg(++connections);
-    std::string failure;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(FPort);
-        db.setDatabaseName(QString::fromStdString(database));
-        db.setUserName(QString::fromLatin1(User));
-        db.setPassword(QString::fromStdString(FPassword));
-        if (!db.open()) {
-            failure = db.lastError().text().toStdString();
-        } else {
-            QSqlQuery query(db);
-            if (!query.exec(QString::fromStdString(sql)))
-                failure = query.lastError().text().toStdString();
-        }
-        db.close();
+    TPostgresSession(*this, database).Execute(sql);
+}
+
+std::vector<std::string> TPostgres::Column(const std::string& database, const std::string& sql) const
+{
+    return TPostgresSession(*this, database).Column(sql);
+}
+
+TPostgresSession::TPostgresSession(const TPostgres& server, const std::string& database)
+{
+    const std::string port = std::to_string(server.Port());
+    const char* const keywords[] = {"host", "port", "dbname", "user", "password", nullptr};
+    const char* const values[] = {server.Host().c_str(), port.c_str(), database.c_str(), TPostgres::User,
+                                  server.Password().c_str(), nullptr};
+    FConnection = PQconnectdbParams(keywords, values, 0);
+    if (PQstatus(FConnection) != CONNECTION_OK) {
+        const std::string reason = PQerrorMessage(FConnection);
+        PQfinish(FConnection);
+        throw std::runtime_error("PostgreSQL: cannot connect to " + database + ": " + reason);
     }
-    QSqlDatabase::removeDatabase(name);
-    if (!failure.empty())
-        throw std::runtime_error("PostgreSQL: " + sql + ": " + failure);
+}
+
+TPostgresSession::~TPostgresSession()
+{
+    PQfinish(FConnection);
+}
+
+void TPostgresSession::Execute(const std::string& sql)
+{
+    Column(sql);
+}
+
+std::vector<std::string> TPostgresSession::Column(const std::string& sql)
+{
+    const std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(FConnection, sql.c_str()), PQclear);
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw std::runtime_error("PostgreSQL: " + sql + ": " + PQerrorMessage(FConnection));
+    std::vector<std::string> values;
+    for (int row = 0; row < PQntuples(result.get()); ++row)
+        values.emplace_back(PQgetvalue(result.get(), row, 0));
+    return values;
 }
