@@ -1,0 +1,592 @@
+#include "server/Database.h"
+#include "server/ScoreStore.h"
+#include "support/Postgres.h"
+#include "support/TempFolder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <gtest/gtest.h>
+#include <latch>
+#include <memory>
+#include <mutex>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+// The score store and its databases, each against a SQLite file and against
+// a PostgreSQL of the tests' own.
+
+void PrintTo(TAdded added, std::ostream* out)
+{
+    *out << (added == TAdded::Stored ? "Stored" : "AlreadyStored");
+}
+
+void PrintTo(TUploadResult result, std::ostream* out)
+{
+    *out << (result == TUploadResult::Stored ? "Stored" : result == TUploadResult::AlreadyStored ? "AlreadyStored" : "Failed");
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using TClock = std::chrono::steady_clock;
+
+enum class TBackend { SQLite, PostgreSQL };
+
+const char* BackendName(TBackend backend)
+{
+    return backend == TBackend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+void PrintTo(TBackend backend, std::ostream* out)
+{
+    *out << BackendName(backend);
+}
+
+// Far longer than any answer takes on a loaded machine; only a broken store waits it out.
+constexpr auto SafetyLimit = 30s;
+
+TScoreRow Row(const std::string& name, int score = 100)
+{
+    TScoreRow row;
+    row.ColourCount = 5;
+    row.Organisation = "Club";
+    row.Name = name;
+    row.Email = "ann@example.org";
+    row.Score = score;
+    row.Level = 3;
+    row.Year = 2023;
+    row.Month = 6;
+    row.Day = 12;
+    row.Hour = 9;
+    row.Minute = 30;
+    row.Second = 15;
+    row.CheckValue = 1234;
+    return row;
+}
+
+// The statement that stores the row as the server would, for a session of the test's own.
+std::string InsertStatement(const TScoreRow& row)
+{
+    return "INSERT INTO scores VALUES (" + std::to_string(row.ColourCount) + ", '" + row.Organisation + "', '"
+        + row.Name + "', '" + row.Email + "', " + std::to_string(row.Score) + ", " + std::to_string(row.Level) + ", '"
+        + row.PlayedAt() + "', " + std::to_string(row.CheckValue) + ", 'now')";
+}
+
+TDatabaseAddress SqliteFile(const std::string& file)
+{
+    TDatabaseAddress address;
+    address.File = file;
+    return address;
+}
+
+// A connection of the test's own to a SQLite file.
+class TSqliteSession {
+public:
+    explicit TSqliteSession(const std::string& file)
+    {
+        if (sqlite3_open_v2(file.c_str(), &FConnection, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(FConnection);
+            throw std::runtime_error("SQLite: cannot open " + file);
+        }
+        sqlite3_busy_timeout(FConnection, 5000);
+    }
+    ~TSqliteSession() { sqlite3_close(FConnection); }
+    TSqliteSession(const TSqliteSession&) = delete;
+    TSqliteSession& operator=(const TSqliteSession&) = delete;
+
+    void Execute(const std::string& sql)
+    {
+        char* error = nullptr;
+        if (sqlite3_exec(FConnection, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string text = error ? error : "";
+            sqlite3_free(error);
+            throw std::runtime_error("SQLite: " + sql + ": " + text);
+        }
+    }
+
+private:
+    sqlite3* FConnection = nullptr;
+};
+
+// The store's answer to an upload, once it comes.
+std::future<TUploadResult> Added(TScoreStore& store, TScoreRow row)
+{
+    auto promise = std::make_shared<std::promise<TUploadResult>>();
+    std::future<TUploadResult> answer = promise->get_future();
+    // A second answer would raise here.
+    store.Add(std::move(row), [promise](TUploadResult result) { promise->set_value(result); });
+    return answer;
+}
+
+template <class T>
+T Answer(std::future<T>& answer)
+{
+    if (answer.wait_for(SafetyLimit) != std::future_status::ready)
+        throw std::runtime_error("the store never answered");
+    return answer.get();
+}
+
+TUploadResult Upload(TScoreStore& store, TScoreRow row)
+{
+    std::future<TUploadResult> answer = Added(store, std::move(row));
+    return Answer(answer);
+}
+
+TPageResult Page(TScoreStore& store, int colourCount, std::optional<std::string> organisation, int limit)
+{
+    auto promise = std::make_shared<std::promise<TPageResult>>();
+    std::future<TPageResult> answer = promise->get_future();
+    store.Best(colourCount, std::move(organisation), limit,
+               [promise](TPageResult rows) { promise->set_value(std::move(rows)); });
+    return Answer(answer);
+}
+
+std::vector<std::string> Names(const std::vector<TRankedRow>& rows)
+{
+    std::vector<std::string> names;
+    for (const TRankedRow& row : rows)
+        names.push_back(row.Row.Name);
+    return names;
+}
+
+std::string RaisedText(const std::function<void()>& open)
+{
+    try {
+        open();
+    } catch (const TStoreError& error) {
+        return error.what();
+    }
+    return "nothing raised";
+}
+
+class ScoreStore : public testing::TestWithParam<TBackend> {
+protected:
+    ScoreStore()
+    {
+        if (GetParam() == TBackend::SQLite) {
+            FFile = (Folder.Path() / "scores.sqlite").string();
+            Address.File = FFile;
+        } else {
+            FDatabase = TPostgres::Shared().NewDatabase();
+            Address = TPostgres::Shared().Address(FDatabase);
+        }
+    }
+
+    TScoreStore::TSettings Settings()
+    {
+        TScoreStore::TSettings settings;
+        settings.Log = [this](std::string_view line) {
+            const std::lock_guard lock(FLogMutex);
+            FLog.emplace_back(line);
+        };
+        return settings;
+    }
+
+    bool Logged(const std::string& start, const std::string& part)
+    {
+        const std::lock_guard lock(FLogMutex);
+        return std::any_of(FLog.begin(), FLog.end(), [&](const std::string& line) {
+            return line.starts_with(start) && line.find(part) != std::string::npos;
+        });
+    }
+
+    // A session of the test's own on the store's database, as an administrator's.
+    std::function<void(const std::string&)> Session()
+    {
+        if (GetParam() == TBackend::SQLite) {
+            auto session = std::make_shared<TSqliteSession>(FFile);
+            return [session](const std::string& sql) { session->Execute(sql); };
+        }
+        auto session = std::make_shared<TPostgresSession>(TPostgres::Shared(), FDatabase);
+        return [session](const std::string& sql) { session->Execute(sql); };
+    }
+
+    // A transaction that keeps the store's from writing until it ends.
+    std::string LockStatement() const
+    {
+        return GetParam() == TBackend::SQLite ? "BEGIN IMMEDIATE" : "BEGIN; LOCK TABLE scores IN ACCESS EXCLUSIVE MODE";
+    }
+
+    // Inserting a row of the name fails, with the text "refused".
+    void RefuseTheName(const std::string& name)
+    {
+        if (GetParam() == TBackend::SQLite)
+            Session()("CREATE TRIGGER refuse BEFORE INSERT ON scores WHEN NEW.name = '" + name
+                      + "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        else
+            Session()("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF NEW.name = '" + name
+                      + "' THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql;"
+                        " CREATE TRIGGER refuse BEFORE INSERT ON scores FOR EACH ROW EXECUTE FUNCTION refuse()");
+    }
+
+    // Every insert fails: SQLite by a trigger, PostgreSQL by a database whose
+    // transactions are read-only (for the sessions begun after this).
+    void MakeReadOnly()
+    {
+        if (GetParam() == TBackend::SQLite)
+            Session()("CREATE TRIGGER read_only BEFORE INSERT ON scores "
+                      "BEGIN SELECT RAISE(ABORT, 'the database is read-only'); END");
+        else
+            PostgresSessionsEnded("ALTER DATABASE " + FDatabase + " SET default_transaction_read_only = on");
+    }
+
+    void MakeWritable()
+    {
+        if (GetParam() == TBackend::SQLite)
+            Session()("DROP TRIGGER read_only");
+        else
+            PostgresSessionsEnded("ALTER DATABASE " + FDatabase + " RESET default_transaction_read_only");
+    }
+
+    void PostgresSessionsEnded(const std::string& statement)
+    {
+        TPostgres::Shared().Execute("postgres", statement);
+        TPostgres::Shared().Execute("postgres", "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '"
+                                                    + FDatabase + "' AND pid <> pg_backend_pid()");
+    }
+
+    TempFolder Folder;
+    TDatabaseAddress Address;
+
+private:
+    std::string FFile;
+    std::string FDatabase;
+    std::mutex FLogMutex;
+    std::vector<std::string> FLog;
+};
+
+TEST_P(ScoreStore, StoresARowOnceAndAnswersItsDuplicatesAlreadyStored)
+{
+    const std::unique_ptr<TDatabase> database = OpenDatabase(Address);
+    EXPECT_EQ(database->AddAll({Row("Ann"), Row("Bo"), Row("Ann")}),
+              (std::vector{TAdded::Stored, TAdded::Stored, TAdded::AlreadyStored}))
+        << "a duplicate in the same transaction";
+    EXPECT_EQ(database->AddAll({Row("Bo"), Row("Cy")}), (std::vector{TAdded::AlreadyStored, TAdded::Stored}))
+        << "a duplicate of a committed row";
+    EXPECT_EQ(Names(database->Best(5, std::nullopt, 10)), (std::vector<std::string>{"Ann", "Bo", "Cy"}));
+}
+
+TEST_P(ScoreStore, StoresNothingOfATransactionWithARowThatFails)
+{
+    const std::unique_ptr<TDatabase> database = OpenDatabase(Address);
+    RefuseTheName("Bad");
+    EXPECT_EQ(RaisedText([&] { database->AddAll({Row("Good"), Row("Bad"), Row("Also good")}); }),
+              "Cannot store the rows: refused");
+    EXPECT_TRUE(database->Best(5, std::nullopt, 10).empty());
+    EXPECT_EQ(database->AddAll({Row("Good")}), std::vector{TAdded::Stored}) << "the connection goes on";
+}
+
+TEST_P(ScoreStore, TellsRowsApartByEveryFieldButTheCheckValue)
+{
+    struct TCase {
+        const char* Field;
+        std::function<void(TScoreRow&)> Change;
+        TAdded Expected;
+    };
+    const TCase cases[] = {
+        {"colour count", [](TScoreRow& row) { row.ColourCount = 6; }, TAdded::Stored},
+        {"organisation", [](TScoreRow& row) { row.Organisation = "Other Club"; }, TAdded::Stored},
+        {"name", [](TScoreRow& row) { row.Name = "Bo"; }, TAdded::Stored},
+        {"e-mail address", [](TScoreRow& row) { row.Email = "bo@example.org"; }, TAdded::Stored},
+        {"score", [](TScoreRow& row) { row.Score = 101; }, TAdded::Stored},
+        {"level", [](TScoreRow& row) { row.Level = 4; }, TAdded::Stored},
+        {"year", [](TScoreRow& row) { row.Year = 2022; }, TAdded::Stored},
+        {"month", [](TScoreRow& row) { row.Month = 7; }, TAdded::Stored},
+        {"day", [](TScoreRow& row) { row.Day = 13; }, TAdded::Stored},
+        {"hour", [](TScoreRow& row) { row.Hour = 10; }, TAdded::Stored},
+        {"minute", [](TScoreRow& row) { row.Minute = 31; }, TAdded::Stored},
+        {"second", [](TScoreRow& row) { row.Second = 16; }, TAdded::Stored},
+        {"check value", [](TScoreRow& row) { row.CheckValue = 4321; }, TAdded::AlreadyStored},
+    };
+    const std::unique_ptr<TDatabase> database = OpenDatabase(Address);
+    ASSERT_EQ(database->AddAll({Row("Ann")}), std::vector{TAdded::Stored});
+    for (const TCase& tested : cases) {
+        TScoreRow row = Row("Ann");
+        tested.Change(row);
+        EXPECT_EQ(database->AddAll({row}), std::vector{tested.Expected}) << "another " << tested.Field;
+    }
+}
+
+TEST_P(ScoreStore, PagesTheHigherScoreFirstThenTheEarlierDateThenTheName)
+{
+    TScoreRow later = Row("Ann", 300);
+    later.Day = 13;
+    TScoreRow other = Row("Di", 900);
+    other.Organisation = "Other Club";
+    TScoreRow fewerColours = Row("Ed", 999);
+    fewerColours.ColourCount = 4;
+    TScoreStore store(Address, Settings());
+    for (const TScoreRow& row : {later, Row("Cy", 300), Row("Bo", 300), Row("Al", 100), other, fewerColours})
+        ASSERT_EQ(Upload(store, row), TUploadResult::Stored);
+
+    const TPageResult all = Page(store, 5, std::nullopt, 10);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(Names(*all), (std::vector<std::string>{"Di", "Bo", "Cy", "Ann", "Al"}));
+    const TRankedRow& second = all->at(1);
+    EXPECT_EQ(second.Rank, 2);
+    EXPECT_EQ(second.Row.ColourCount, 5);
+    EXPECT_EQ(second.Row.Organisation, "Club");
+    EXPECT_EQ(second.Row.Score, 300);
+    EXPECT_EQ(second.Row.Level, 3);
+    EXPECT_EQ(second.Row.PlayedAt(), "2023-06-12 09:30:15");
+    EXPECT_EQ(all->back().Rank, 5);
+
+    const TPageResult club = Page(store, 5, "Club", 3);
+    ASSERT_TRUE(club);
+    EXPECT_EQ(Names(*club), (std::vector<std::string>{"Bo", "Cy", "Ann"})) << "the organisation's, up to the limit";
+}
+
+TEST_P(ScoreStore, UpgradesSchemaVersion1AndKeepsItsRows)
+{
+    {
+        const std::unique_ptr<TDatabase> old = OpenDatabase(Address, 1);
+        EXPECT_EQ(old->SchemaVersion(), 1);
+        ASSERT_EQ(old->AddAll({Row("Kept")}), std::vector{TAdded::Stored});
+    }
+    const std::unique_ptr<TDatabase> upgraded = OpenDatabase(Address);
+    EXPECT_EQ(upgraded->SchemaVersion(), CurrentSchemaVersion);
+    EXPECT_EQ(Names(upgraded->Best(5, std::nullopt, 10)), std::vector<std::string>{"Kept"});
+}
+
+TEST_P(ScoreStore, RefusesANewerSchemaWithItsVersion)
+{
+    OpenDatabase(Address);
+    Session()("UPDATE schema_version SET version = 99");
+    const std::string refusal = "The database has schema version 99; this server knows up to 2";
+    EXPECT_EQ(RaisedText([this] { OpenDatabase(Address); }), refusal);
+    EXPECT_EQ(RaisedText([this] { TScoreStore store(Address, Settings()); }), refusal);
+}
+
+TEST_P(ScoreStore, ServersStartingTogetherAgreeOnTheSchemaAndStoreARowOnce)
+{
+    constexpr int servers = 4;
+    std::latch start(servers);
+    std::mutex mutex;
+    std::vector<std::string> outcomes;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < servers; ++i)
+        threads.emplace_back([&] {
+            std::string outcome;
+            start.arrive_and_wait();
+            try {
+                TScoreStore store(Address, Settings());
+                outcome = Upload(store, Row("Both")) == TUploadResult::Stored ? "stored" : "not stored";
+            } catch (const TStoreError& error) {
+                outcome = error.what();
+            }
+            const std::lock_guard lock(mutex);
+            outcomes.push_back(outcome);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::sort(outcomes.begin(), outcomes.end());
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"not stored", "not stored", "not stored", "stored"}));
+    EXPECT_EQ(OpenDatabase(Address)->SchemaVersion(), CurrentSchemaVersion);
+}
+
+TEST_P(ScoreStore, AnswersAFailedCommitFailedAndGoesOnOnceTheFailureIsGone)
+{
+    TScoreStore store(Address, Settings());
+    ASSERT_EQ(Upload(store, Row("Before")), TUploadResult::Stored);
+    MakeReadOnly();
+    // PostgreSQL: the store meets the refusal once it has opened its cut connection anew.
+    const auto until = TClock::now() + SafetyLimit;
+    while (!Logged("database error: Cannot store the rows: ", "read-only") && TClock::now() < until) {
+        ASSERT_EQ(Upload(store, Row("Refused")), TUploadResult::Failed);
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(Logged("database error: Cannot store the rows: ", "read-only"));
+
+    MakeWritable();
+    TUploadResult again;
+    while ((again = Upload(store, Row("Refused"))) == TUploadResult::Failed && TClock::now() < until)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(again, TUploadResult::Stored) << "nothing of the failed commits was kept";
+}
+
+TEST_P(ScoreStore, AnswersADuplicateOfAnUncommittedRowOnceTheOtherTransactionEnds)
+{
+    struct TCase {
+        const char* End;
+        TUploadResult Expected;
+    };
+    TScoreStore store(Address, Settings());
+    ASSERT_EQ(Upload(store, Row("First")), TUploadResult::Stored) << "the table exists";
+    for (const TCase& tested : {TCase{"COMMIT", TUploadResult::AlreadyStored}, TCase{"ROLLBACK", TUploadResult::Stored}}) {
+        SCOPED_TRACE(tested.End);
+        const TScoreRow row = Row(std::string("Other ") + tested.End);
+        const auto other = Session();
+        other("BEGIN");
+        other(InsertStatement(row));
+        std::future<TUploadResult> answer = Added(store, row);
+        EXPECT_EQ(answer.wait_for(300ms), std::future_status::timeout) << "answered before the other transaction ended";
+        other(tested.End);
+        EXPECT_EQ(Answer(answer), tested.Expected);
+    }
+}
+
+TEST_P(ScoreStore, AnswersAnUploadQueuedBehindAStuckCommitFailedAfterTheCommitTimeout)
+{
+    TScoreStore::TSettings settings = Settings();
+    settings.CommitTimeout = 1s;
+    TScoreStore store(Address, settings);
+    ASSERT_EQ(Upload(store, Row("First")), TUploadResult::Stored) << "the table exists";
+    const auto other = Session();
+    other(LockStatement());
+    std::future<TUploadResult> stuck = Added(store, Row("Stuck"));
+    // The writer has taken the first one into its transaction by then.
+    std::this_thread::sleep_for(300ms);
+    const auto queued = TClock::now();
+    std::future<TUploadResult> late = Added(store, Row("Late"));
+    // Past the commit time-out, within the database's own time-out for a lock.
+    std::this_thread::sleep_for(1500ms);
+    other("COMMIT");
+    EXPECT_EQ(Answer(stuck), TUploadResult::Stored);
+    EXPECT_EQ(Answer(late), TUploadResult::Failed);
+    EXPECT_GE(TClock::now() - queued, settings.CommitTimeout);
+    EXPECT_EQ(Upload(store, Row("Late")), TUploadResult::Stored) << "the late one was not stored";
+}
+
+TEST_P(ScoreStore, AnswersEveryUploadOnceWhenManyArriveTogether)
+{
+    constexpr int clients = 8;
+    constexpr int rowsEach = 25;
+    TScoreStore store(Address, Settings());
+    std::vector<std::future<TUploadResult>> answers(clients * rowsEach);
+    std::vector<std::thread> threads;
+    for (int client = 0; client < clients; ++client)
+        threads.emplace_back([&, client] {
+            // Two clients send each row.
+            for (int i = 0; i < rowsEach; ++i)
+                answers[client * rowsEach + i] = Added(store, Row("Row " + std::to_string(i), client / 2));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    int stored = 0;
+    for (std::future<TUploadResult>& answer : answers) {
+        const TUploadResult result = Answer(answer);
+        EXPECT_NE(result, TUploadResult::Failed);
+        stored += result == TUploadResult::Stored;
+    }
+    EXPECT_EQ(stored, clients / 2 * rowsEach);
+}
+
+TEST_P(ScoreStore, CommitsWhatIsQueuedWhenClosedAndAnswersLaterCallsFailedAtOnce)
+{
+    TScoreStore store(Address, Settings());
+    std::vector<std::future<TUploadResult>> answers;
+    for (int i = 0; i < 50; ++i)
+        answers.push_back(Added(store, Row("Row " + std::to_string(i))));
+    store.Close();
+    for (std::future<TUploadResult>& answer : answers) {
+        ASSERT_EQ(answer.wait_for(0s), std::future_status::ready);
+        EXPECT_EQ(answer.get(), TUploadResult::Stored);
+    }
+    std::future<TUploadResult> after = Added(store, Row("After"));
+    ASSERT_EQ(after.wait_for(0s), std::future_status::ready);
+    EXPECT_EQ(after.get(), TUploadResult::Failed);
+    EXPECT_FALSE(Page(store, 5, std::nullopt, 10));
+    EXPECT_EQ(OpenDatabase(Address)->Best(5, std::nullopt, 100).size(), 50u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ScoreStore, testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         [](const auto& info) { return BackendName(info.param); });
+
+TEST(ScoreStoreOnSqlite, RefusesEveryUploadOnceItsFileIsDeletedOrReplaced)
+{
+    struct TCase {
+        const char* Change;
+        std::function<void(const std::string& file)> Apply;
+    };
+    const TCase cases[] = {
+        {"deleted", [](const std::string& file) { std::filesystem::remove(file); }},
+        {"replaced",
+         [](const std::string& file) {
+             OpenDatabase(SqliteFile(file + ".new"));
+             std::filesystem::rename(file + ".new", file);
+         }},
+    };
+    for (const TCase& tested : cases) {
+        SCOPED_TRACE(tested.Change);
+        TempFolder folder;
+        const std::string file = (folder.Path() / "scores.sqlite").string();
+        std::mutex mutex;
+        std::vector<std::string> log;
+        TScoreStore store(SqliteFile(file), {.Log = [&](std::string_view line) {
+                              const std::lock_guard lock(mutex);
+                              log.emplace_back(line);
+                          }});
+        ASSERT_EQ(Upload(store, Row("Before")), TUploadResult::Stored);
+        tested.Apply(file);
+        EXPECT_EQ(Upload(store, Row("Lost")), TUploadResult::Failed) << "committed to a file no restart finds";
+        // A new database at the path, without the old one's logs.
+        for (const char* part : {"", "-wal", "-shm"})
+            std::filesystem::remove(file + part);
+        OpenDatabase(SqliteFile(file));
+        EXPECT_EQ(Upload(store, Row("After")), TUploadResult::Failed) << "also with a database at the path again";
+        const std::lock_guard lock(mutex);
+        EXPECT_EQ(log, std::vector<std::string>(2, "database error: The database file " + file
+                                                       + " was deleted or replaced; uploads are refused until a restart"));
+    }
+}
+
+TEST(ScoreStoreOnSqlite, MakesItsFileAndItsLogsTheOwnersAloneWhateverTheUmask)
+{
+    for (const mode_t umask : {mode_t{022}, mode_t{0}}) {
+        SCOPED_TRACE(umask);
+        TempFolder folder;
+        const std::string file = (folder.Path() / "scores.sqlite").string();
+        const mode_t previous = ::umask(umask);
+        TScoreStore store(SqliteFile(file), {});
+        ::umask(previous);
+        ASSERT_EQ(Upload(store, Row("Ann")), TUploadResult::Stored);
+        for (const std::string& path : {file, file + "-wal", file + "-shm"}) {
+            struct stat status {};
+            ASSERT_EQ(::stat(path.c_str(), &status), 0) << path;
+            EXPECT_EQ(status.st_mode & 0777, 0600u) << path;
+        }
+    }
+}
+
+TEST(ScoreStoreOnSqlite, FoldsItsLogIntoTheFileWhileOpenAndRemovesItWhenClosed)
+{
+    TempFolder folder;
+    const std::string file = (folder.Path() / "scores.sqlite").string();
+    TScoreStore store(SqliteFile(file), {});
+    const std::uintmax_t empty = std::filesystem::file_size(file);
+    ASSERT_EQ(Upload(store, Row("Ann")), TUploadResult::Stored);
+    const auto until = TClock::now() + SafetyLimit;
+    while (std::filesystem::file_size(file) == empty && TClock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_GT(std::filesystem::file_size(file), empty) << "the schema and the row folded in";
+    EXPECT_TRUE(std::filesystem::exists(file + "-wal"));
+    store.Close();
+    EXPECT_FALSE(std::filesystem::exists(file + "-wal"));
+    EXPECT_EQ(Names(OpenDatabase(SqliteFile(file))->Best(5, std::nullopt, 10)), std::vector<std::string>{"Ann"});
+}
+
+TEST(ScoreStoreOnPostgres, KeepsAStoredRowThroughACrashOfTheDatabaseAndGoesOnAfterIt)
+{
+    TPostgres postgres(TPostgres::TSettings{.Durable = true});
+    const TDatabaseAddress address = postgres.Address(postgres.NewDatabase());
+    TScoreStore store(address, {});
+    ASSERT_EQ(Upload(store, Row("Kept")), TUploadResult::Stored);
+    postgres.Stop(TPostgres::TShutdown::Immediate);
+    postgres.Start();
+    EXPECT_EQ(Names(OpenDatabase(address)->Best(5, std::nullopt, 10)), std::vector<std::string>{"Kept"});
+    // The store's connection was cut: it opens it anew, at most once a second.
+    TUploadResult after;
+    const auto until = TClock::now() + SafetyLimit;
+    while ((after = Upload(store, Row("After"))) == TUploadResult::Failed && TClock::now() < until)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(after, TUploadResult::Stored);
+}
+
+}
