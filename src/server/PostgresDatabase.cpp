@@ -1,6 +1,7 @@
 #include "server/PostgresDatabase.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -88,6 +89,17 @@ bool Send(PGconn* connection, const char* sql, std::span<const std::string> para
         == 1;
 }
 
+// Whether the connection still stands between calls: an idle one has nothing
+// to read but the goodbye of a server that ended the session (its last
+// message, then the end of the stream), and reading that marks it lost.
+bool Standing(PGconn* connection)
+{
+    pollfd socket{PQsocket(connection), POLLIN, 0};
+    while (PQstatus(connection) == CONNECTION_OK && ::poll(&socket, 1, 0) == 1 && PQconsumeInput(connection) == 1) {
+    }
+    return PQstatus(connection) == CONNECTION_OK;
+}
+
 std::string_view Value(const PGresult* result, int row, int column)
 {
     return {PQgetvalue(result, row, column), static_cast<std::size_t>(PQgetlength(result, row, column))};
@@ -101,7 +113,7 @@ void TPostgresDatabase::TCloser::operator()(pg_conn* connection) const
 }
 
 TPostgresDatabase::TPostgresDatabase(const TDatabaseAddress& address, int version)
-    : FAddress(address), FConnection(Connect(address)), FLastConnect(std::chrono::steady_clock::now())
+    : FAddress(address), FConnection(Connect(address))
 {
     UpgradeSchema(*this, version);
 }
@@ -110,15 +122,12 @@ TPostgresDatabase::~TPostgresDatabase() = default;
 
 void TPostgresDatabase::EnsureConnected()
 {
-    // A session the server ended since the last call (a restart, an
-    // administrator) shows as such once its input is read.
-    PQconsumeInput(FConnection.get());
-    if (PQstatus(FConnection.get()) == CONNECTION_OK)
+    if (Standing(FConnection.get()))
         return;
     const auto now = std::chrono::steady_clock::now();
-    if (now - FLastConnect < std::chrono::seconds(1))
+    if (now - FLastReconnect < std::chrono::seconds(1))
         throw TStoreError("The connection to " + FAddress.Shown() + " is lost");
-    FLastConnect = now;
+    FLastReconnect = now;
     FConnection = Connect(FAddress);
 }
 

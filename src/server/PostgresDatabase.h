@@ -42,5 +42,6 @@ private:
 
     TDatabaseAddress FAddress;
     std::unique_ptr<pg_conn, TCloser> FConnection;
-    std::chrono::steady_clock::time_point FLastConnect;
+    // Of the connections opened anew, not the first.
+    std::chrono::steady_clock::time_point FLastReconnect{};
 };

@@ -403,6 +403,7 @@ TEST_P(ScoreStore, AnswersAFailedCommitFailedAndGoesOnOnceTheFailureIsGone)
         std::this_thread::sleep_for(100ms);
     }
     EXPECT_TRUE(Logged("database error: Cannot store the rows: ", "read-only"));
+    EXPECT_TRUE(Page(store, 5, std::nullopt, 10)) << "the pages are still read (PostgreSQL: on connections opened anew)";
 
     MakeWritable();
     TUploadResult again;
