@@ -189,11 +189,11 @@ protected:
         return settings;
     }
 
-    bool Logged(const std::string& start, const std::string& part)
+    bool Logged(const std::string& start, const std::string& words)
     {
         const std::lock_guard lock(FLogMutex);
         return std::any_of(FLog.begin(), FLog.end(), [&](const std::string& line) {
-            return line.starts_with(start) && line.find(part) != std::string::npos;
+            return line.starts_with(start) && line.find(words) != std::string::npos;
         });
     }
 
@@ -528,8 +528,8 @@ TEST(ScoreStoreOnSqlite, RefusesEveryUploadOnceItsFileIsDeletedOrReplaced)
         tested.Apply(file);
         EXPECT_EQ(Upload(store, Row("Lost")), TUploadResult::Failed) << "committed to a file no restart finds";
         // A new database at the path, without the old one's logs.
-        for (const char* part : {"", "-wal", "-shm"})
-            std::filesystem::remove(file + part);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(file + suffix);
         OpenDatabase(SqliteFile(file));
         EXPECT_EQ(Upload(store, Row("After")), TUploadResult::Failed) << "also with a database at the path again";
         const std::lock_guard lock(mutex);
