@@ -14,7 +14,7 @@ PACKAGES += libboost1.81-dev nlohmann-json3-dev libsqlite3-dev libpq-dev postgre
             iproute2 nftables wrk
 
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = description:DescriptionFuzz bitmap:BitmapFuzz tables:TablesFuzz skin:SkinFuzz request:RequestFuzz
+FUZZ_TARGETS = description:DescriptionFuzz bitmap:BitmapFuzz tables:TablesFuzz skin:SkinFuzz request:RequestFuzz connection:ConnectionFuzz
 
 .PHONY: run test build packages configure bench art deb sanitize fuzz clean
 
@@ -60,9 +60,10 @@ serve: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target blokkari-server
 	$(BUILD_DIR)/bin/blokkari-server $(SERVE_ARGS)
 
-# The high-score server under load, on SQLite and on PostgreSQL.
+# The high-score server under load with wrk, on SQLite and on PostgreSQL: a
+# table of figures (BENCH_SECONDS a run, 10 by default; about 3 minutes).
 bench-server: build
-	$(BUILD_DIR)/bin/blokkari_server_load
+	bench/server/bench-server.sh $(BUILD_DIR)
 
 # Renders the shipped skins and icons anew from the generator in tools/.
 art: build
