@@ -2,119 +2,132 @@
 #include "server/ScoreServer.h"
 #include "server/ServerOptions.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
-#include <memory>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#include <exception>
+#include <optional>
+#include <pthread.h>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
-int SignalPipe[2] = {-1, -1};
-
-void OnSignal(int number)
+void Say(const std::string& text)
 {
-    const char byte = static_cast<char>(number);
-    [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
-}
-
-void Say(const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputs(("blokkari-server: " + text + "\n").c_str(), stderr);
     std::fflush(stderr);
 }
 
-// SIGTERM and SIGINT reach the event loop through a pipe: the first ends the
-// server gently, a second at once.
-bool CatchStopSignals()
+// SIGTERM, SIGINT and SIGHUP, blocked in every thread (the server's threads
+// inherit the mask), so that only the one waiting for them takes them.
+sigset_t BlockSignals()
 {
-    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return false;
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int number : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&signals, number);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
-    return true;
+    return signals;
 }
 
-// The server listening as the options say, or nothing after saying why not.
-std::unique_ptr<TScoreServer> StartServer(const TServerOptions& options, const TDatabaseAddress& database)
+TServerSettings SettingsOf(const TServerOptions& options, const TDatabaseAddress& database)
 {
     TServerSettings settings;
     settings.Database = database;
     settings.UploadsPerMinute = options.UploadsPerMinute;
     settings.BehindProxy = options.BehindProxy;
-    try {
-        auto server = std::make_unique<TScoreServer>(settings);
-        const quint16 port = server->Listen(options.Address, options.Port);
-        const QString host = options.Address.protocol() == QAbstractSocket::IPv6Protocol
-            ? QStringLiteral("[%1]").arg(options.Address.toString())
-            : options.Address.toString();
-        Say(QStringLiteral("blokkari-server: serving http://%1:%2/ with the database %3\n")
-                .arg(host)
-                .arg(port)
-                .arg(database.Shown()));
-        return server;
-    } catch (const std::exception& failure) {
-        Say(QStringLiteral("blokkari-server: %1\n").arg(QString::fromStdString(failure.what())));
-        return nullptr;
-    }
+    settings.MaxConnections = options.MaxConnections;
+    settings.Threads = options.Threads;
+    return settings;
 }
 
-void StopOnSignals(QSocketNotifier& stopSignals, TScoreServer& server)
+std::string Url(const std::string& address, unsigned short port)
 {
-    QObject::connect(&stopSignals, &QSocketNotifier::activated, [&server, received = 0]() mutable {
-        char bytes[16];
-        while (::read(SignalPipe[0], bytes, sizeof bytes) > 0)
-            ++received;
-        if (!server.Stopping()) {
-            Say(QStringLiteral("blokkari-server: stopping; answering the requests under way\n"));
-            server.Stop();
-        } else if (received > 1) {
-            Say(QStringLiteral("blokkari-server: stopping now\n"));
-            server.Stop(std::chrono::milliseconds(0));
-            QCoreApplication::exit(1);
-        }
-    });
-    QObject::connect(&server, &TScoreServer::Finished, [] {
-        Say(QStringLiteral("blokkari-server: stopped; the database is closed\n"));
-        QCoreApplication::quit();
-    });
+    const std::string host = address.find(':') == std::string::npos ? address : "[" + address + "]";
+    return "http://" + host + ":" + std::to_string(port) + "/";
 }
+
+// Takes the stop signals until the server finished: the first stops it
+// gently, a second at once; SIGHUP changes nothing.
+class TSignalWatch {
+public:
+    TSignalWatch(const sigset_t& signals, TScoreServer& server)
+        : FSignals(signals), FThread([this, &server] { Watch(server); })
+    {
+    }
+
+    // True when a second signal cut the requests under way.
+    bool Finish()
+    {
+        FFinished = true;
+        pthread_kill(FThread.native_handle(), SIGTERM);
+        FThread.join();
+        return FCut;
+    }
+
+private:
+    void Watch(TScoreServer& server)
+    {
+        for (int received = 0;;) {
+            int number = 0;
+            sigwait(&FSignals, &number);
+            if (FFinished)
+                return;
+            if (number == SIGHUP) {
+                Say("SIGHUP ignored");
+            } else if (++received == 1) {
+                Say("stopping; answering the requests under way");
+                server.Stop();
+            } else {
+                Say("stopping now");
+                FCut = true;
+                server.Stop(std::chrono::milliseconds(0));
+            }
+        }
+    }
+
+    const sigset_t FSignals;
+    std::atomic<bool> FFinished = false;
+    std::atomic<bool> FCut = false;
+    std::thread FThread;
+};
 
 }
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    QString error;
-    const std::optional<TServerOptions> options = ReadServerOptions(application.arguments().mid(1), &error);
+    std::string error;
+    const std::optional<TServerOptions> options = ReadServerOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
     if (!options) {
-        Say(QStringLiteral("blokkari-server: %1\nTry 'blokkari-server --help'.\n").arg(error));
+        Say(error + "\nTry 'blokkari-server --help'.");
         return 2;
     }
     if (options->Help) {
-        std::fputs(ServerUsage().toLocal8Bit().constData(), stdout);
+        std::fputs(ServerUsage().c_str(), stdout);
         return 0;
     }
     const std::optional<TDatabaseAddress> database = ReadDatabaseAddress(options->Database, &error);
     if (!database) {
-        Say(QStringLiteral("blokkari-server: %1\n").arg(error));
+        Say(error);
         return 2;
     }
-    if (!CatchStopSignals()) {
-        Say(QStringLiteral("blokkari-server: cannot make the signal pipe\n"));
+    const sigset_t signals = BlockSignals();
+    TScoreServer server(SettingsOf(*options, *database));
+    try {
+        const unsigned short port = server.Listen(options->Address, options->Port);
+        server.Open();
+        Say("serving " + Url(options->Address, port) + " with the database " + database->Shown());
+    } catch (const std::exception& failure) {
+        Say(failure.what());
         return 1;
     }
-    const std::unique_ptr<TScoreServer> server = StartServer(*options, *database);
-    if (!server)
-        return 1;
-    QSocketNotifier stopSignals(SignalPipe[0], QSocketNotifier::Read);
-    StopOnSignals(stopSignals, *server);
-    return application.exec();
+    TSignalWatch watch(signals, server);
+    server.Run();
+    const bool cut = watch.Finish();
+    Say("stopped; the database is closed");
+    return cut ? 1 : 0;
 }
