@@ -1,63 +1,15 @@
 #include "support/TestServer.h"
 
-#include <QMetaObject>
-#include <exception>
-#include <future>
-
-class TTestServer::TThread : public QThread {
-public:
-    TThread(TServerSettings settings) : FSettings(std::move(settings)) {}
-
-    std::future<unsigned short> Started() { return FStarted.get_future(); }
-
-    void StopServer()
-    {
-        QMetaObject::invokeMethod(FContext, [this] {
-            if (FServer)
-                FServer->Stop();
-        });
-    }
-
-protected:
-    void run() override
-    {
-        QObject context;
-        FContext = &context;
-        try {
-            TScoreServer server(FSettings);
-            const quint16 port = server.Listen(QHostAddress::LocalHost, 0);
-            FServer = &server;
-            QObject::connect(&server, &TScoreServer::Finished, &context, [this] { exit(0); });
-            FStarted.set_value(port);
-            exec();
-            FServer = nullptr;
-        } catch (...) {
-            FStarted.set_exception(std::current_exception());
-        }
-    }
-
-private:
-    TServerSettings FSettings;
-    std::promise<unsigned short> FStarted;
-    QObject* FContext = nullptr;
-    TScoreServer* FServer = nullptr;
-};
-
-TTestServer::TTestServer(TServerSettings settings)
+TTestServer::TTestServer(TServerSettings settings, const std::string& address)
 {
-    settings.Log = [this](const QByteArray& line) {
+    settings.Log = [this](std::string_view line) {
         const std::lock_guard lock(FLogMutex);
-        FLog.push_back(line.toStdString());
+        FLog.emplace_back(line);
     };
-    FThread = std::make_unique<TThread>(std::move(settings));
-    std::future<unsigned short> started = FThread->Started();
-    FThread->start();
-    try {
-        FPort = started.get();
-    } catch (...) {
-        FThread->wait();
-        throw;
-    }
+    FServer = std::make_unique<TScoreServer>(std::move(settings));
+    FPort = FServer->Listen(address, 0);
+    FServer->Open();
+    FThread = std::thread([this] { FServer->Run(); });
 }
 
 TTestServer::~TTestServer()
@@ -67,10 +19,10 @@ TTestServer::~TTestServer()
 
 void TTestServer::Stop()
 {
-    if (!FThread->isRunning())
+    if (!FThread.joinable())
         return;
-    FThread->StopServer();
-    FThread->wait();
+    FServer->Stop();
+    FThread.join();
 }
 
 std::vector<std::string> TTestServer::LogLines() const

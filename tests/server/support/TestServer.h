@@ -2,17 +2,20 @@
 
 #include "server/ScoreServer.h"
 
-#include <QThread>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
-// A blokkari-server core in a thread of its own on a free loopback port, so
+// A blokkari-server core serving on threads of its own from a free port, so
 // that a test may wait on sockets and processes while it answers.
 class TTestServer {
 public:
-    // Raises what the server raised (TStoreError, std::runtime_error).
-    explicit TTestServer(TServerSettings settings);
+    // Listens on the address ("127.0.0.1", or "::" for both families) and
+    // opens the database; raises what the server raised (TStoreError,
+    // std::runtime_error).
+    explicit TTestServer(TServerSettings settings, const std::string& address = "127.0.0.1");
     ~TTestServer();
     TTestServer(const TTestServer&) = delete;
     TTestServer& operator=(const TTestServer&) = delete;
@@ -25,9 +28,9 @@ public:
     void Stop();
 
 private:
-    class TThread;
-    std::unique_ptr<TThread> FThread;
-    unsigned short FPort = 0;
     mutable std::mutex FLogMutex;
     std::vector<std::string> FLog;
+    std::unique_ptr<TScoreServer> FServer;
+    unsigned short FPort = 0;
+    std::thread FThread;
 };
