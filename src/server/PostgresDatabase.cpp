@@ -81,11 +81,31 @@ std::vector<const char*> Pointers(std::span<const std::string> texts)
     return pointers;
 }
 
-bool Send(PGconn* connection, const char* sql, std::span<const std::string> parameters = {})
+// The statements every call uses, parsed and planned once a connection.
+constexpr const char* InsertStatement = "insert_row";
+constexpr const char* BestStatements[] = {"best", "best_of_organisation"};
+
+void PrepareStatements(PGconn* connection)
+{
+    const auto prepare = [connection](const char* name, const char* sql) {
+        const TResult result(PQprepare(connection, name, sql, 0, nullptr));
+        Check(connection, result.get(), "prepare a statement");
+    };
+    prepare(InsertStatement, InsertRowSql);
+    prepare(BestStatements[0], BestSql(false));
+    prepare(BestStatements[1], BestSql(true));
+}
+
+bool Send(PGconn* connection, const char* sql)
+{
+    return PQsendQueryParams(connection, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+}
+
+bool SendPrepared(PGconn* connection, const char* statement, std::span<const std::string> parameters)
 {
     const std::vector<const char*> values = Pointers(parameters);
-    return PQsendQueryParams(connection, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                             nullptr, 0)
+    return PQsendQueryPrepared(connection, statement, static_cast<int>(values.size()), values.data(), nullptr, nullptr,
+                               0)
         == 1;
 }
 
@@ -116,6 +136,7 @@ TPostgresDatabase::TPostgresDatabase(const TDatabaseAddress& address, int versio
     : FAddress(address), FConnection(Connect(address))
 {
     UpgradeSchema(*this, version);
+    PrepareStatements(FConnection.get());
 }
 
 TPostgresDatabase::~TPostgresDatabase() = default;
@@ -129,6 +150,7 @@ void TPostgresDatabase::EnsureConnected()
         throw TStoreError("The connection to " + FAddress.Shown() + " is lost");
     FLastReconnect = now;
     FConnection = Connect(FAddress);
+    PrepareStatements(FConnection.get());
 }
 
 std::vector<TAdded> TPostgresDatabase::AddAll(const std::vector<TScoreRow>& rows)
@@ -158,7 +180,7 @@ std::optional<std::string> TPostgresDatabase::SendRows(const std::vector<TScoreR
     bool sent = PQenterPipelineMode(connection) == 1 && Send(connection, "BEGIN");
     const std::string receivedAt = ReceivedAt();
     for (auto row = rows.begin(); sent && row != rows.end(); ++row)
-        sent = Send(connection, InsertRowSql, RowParameters(*row, receivedAt));
+        sent = SendPrepared(connection, InsertStatement, RowParameters(*row, receivedAt));
     if (sent && Send(connection, "COMMIT") && PQpipelineSync(connection) == 1)
         return std::nullopt;
     return FirstLine(PQerrorMessage(connection));
@@ -199,8 +221,8 @@ std::vector<TRankedRow> TPostgresDatabase::Best(int colourCount, const std::opti
         parameters.push_back(*organisation);
     parameters.push_back(std::to_string(limit));
     const std::vector<const char*> values = Pointers(parameters);
-    const TResult result(PQexecParams(FConnection.get(), BestSql(organisation.has_value()),
-                                      static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+    const TResult result(PQexecPrepared(FConnection.get(), BestStatements[organisation.has_value()],
+                                        static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
     Check(FConnection.get(), result.get(), "read the table");
     std::vector<TRankedRow> rows;
     for (int row = 0; row < PQntuples(result.get()); ++row)

@@ -36,7 +36,7 @@ void CreateIfMissing(const std::string& file)
         const std::string reason = std::strerror(errno);
         if (descriptor >= 0)
             ::close(descriptor);
-        throw TStoreError("Cannot create " + file + ": " + reason);
+        throw TStoreError("Cannot open " + file + ": " + reason);
     }
     ::close(descriptor);
 }
