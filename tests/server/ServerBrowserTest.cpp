@@ -1,13 +1,13 @@
 #include "rules/HighScoreTables.h"
 #include "rules/Upload.h"
 #include "server/Protocol.h"
+#include "support/ChildProcess.h"
 #include "support/Entries.h"
 #include "support/HttpConnection.h"
 #include "support/TempFolder.h"
 #include "support/TestServer.h"
 
-#include <QProcess>
-#include <QStandardPaths>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,33 +24,29 @@ void Upload(unsigned short port, const char* name, int score, const std::string&
     ASSERT_EQ(answer.Status, 200) << answer.Reason;
 }
 
-// The document Chromium built from the page at the address.
+// The document Chromium built from the page at the address (with what it
+// said on standard error around it).
 std::string DumpDom(const std::string& url, const std::filesystem::path& profile)
 {
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    EXPECT_FALSE(chromium.isEmpty()) << "chromium is not installed; `make test` installs it";
-    QStringList arguments{QStringLiteral("--headless"),
-                          QStringLiteral("--disable-gpu"),
-                          QStringLiteral("--no-first-run"),
-                          QStringLiteral("--no-default-browser-check"),
-                          QStringLiteral("--disable-background-networking"),
-                          QStringLiteral("--disable-component-update"),
-                          QStringLiteral("--disable-sync"),
-                          QStringLiteral("--user-data-dir=") + QString::fromStdString(profile.string()),
-                          QStringLiteral("--dump-dom"),
-                          QString::fromStdString(url)};
+    std::vector<std::string> arguments{"chromium",
+                                       "--headless",
+                                       "--disable-gpu",
+                                       "--no-first-run",
+                                       "--no-default-browser-check",
+                                       "--disable-background-networking",
+                                       "--disable-component-update",
+                                       "--disable-sync",
+                                       "--user-data-dir=" + profile.string(),
+                                       "--dump-dom",
+                                       url};
     // Chromium's sandbox refuses to run as root.
     if (::geteuid() == 0)
-        arguments.prepend(QStringLiteral("--no-sandbox"));
-    QProcess browser;
-    browser.start(chromium, arguments);
-    if (!browser.waitForFinished(60000)) {
-        browser.kill();
-        browser.waitForFinished();
-        ADD_FAILURE() << "chromium did not finish within a minute";
-    }
-    EXPECT_EQ(browser.exitCode(), 0) << browser.readAllStandardError().toStdString();
-    return browser.readAllStandardOutput().toStdString();
+        arguments.insert(arguments.begin() + 1, "--no-sandbox");
+    // Not installed: the start raises, and the test fails saying so.
+    TChildProcess browser(arguments, profile.parent_path() / "chromium-output");
+    EXPECT_EQ(browser.Finished(std::chrono::minutes(1)), 0) << "chromium did not finish well within a minute\n"
+                                                            << browser.Output();
+    return browser.Output();
 }
 
 TEST(ServerInBrowser, ThePageHoldsTheRowsAndANamedScriptDidNotRun)

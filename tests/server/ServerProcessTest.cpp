@@ -1,17 +1,17 @@
 #include "rules/HighScoreTables.h"
 #include "rules/Upload.h"
 #include "server/Protocol.h"
+#include "support/ChildProcess.h"
 #include "support/Entries.h"
 #include "support/HttpConnection.h"
 #include "support/Postgres.h"
 #include "support/TempFolder.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <regex>
 #include <thread>
 
 // blokkari-server as a program: its command line, its start and its end.
@@ -26,116 +26,104 @@ std::string UploadTarget(const char* name, int score)
     return UploadCommonPart(Script, "5", "Club") + UploadEntryPart(row, "x");
 }
 
-// The program running in a folder of its own until the test ends.
+// The program running in a folder of its own until the test ends, its
+// output in a file beside the folder.
 class TServerProcess {
 public:
-    TServerProcess(const std::filesystem::path& folder, QStringList arguments,
-                   const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+    TServerProcess(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& environment = {})
+        : FChild(CommandLine(folder, arguments, environment), FOutputFolder.Path() / "output")
     {
-        FProcess.setWorkingDirectory(QString::fromStdString(folder.string()));
-        FProcess.setProcessEnvironment(environment);
-        FProcess.start(QStringLiteral(BLOKKARI_SERVER_PROGRAM), arguments);
-        FProcess.waitForStarted();
-    }
-
-    ~TServerProcess()
-    {
-        if (FProcess.state() != QProcess::NotRunning) {
-            FProcess.kill();
-            FProcess.waitForFinished();
-        }
     }
 
     // The port of "serving http://127.0.0.1:PORT/", once it says so.
     unsigned short Port()
     {
-        static const QRegularExpression serving(QStringLiteral("serving http://[^ ]*:(\\d+)/"));
+        static const std::regex serving("serving http://[^ ]*:(\\d+)/");
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < end) {
-            const QRegularExpressionMatch match = serving.match(QString::fromUtf8(ErrorOutput()));
-            if (match.hasMatch())
-                return static_cast<unsigned short>(match.captured(1).toUInt());
-            if (FProcess.state() == QProcess::NotRunning)
+            std::smatch match;
+            const std::string output = Output();
+            if (std::regex_search(output, match, serving))
+                return static_cast<unsigned short>(std::stoul(match[1]));
+            if (!FChild.Running())
                 break;
-            FProcess.waitForReadyRead(100);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        ADD_FAILURE() << "the server did not start: " << ErrorOutput().toStdString();
+        ADD_FAILURE() << "the server did not start: " << Output();
         return 0;
     }
 
-    QByteArray ErrorOutput()
-    {
-        FError += FProcess.readAllStandardError();
-        return FError;
-    }
-
-    void Signal(int number) { ::kill(static_cast<pid_t>(FProcess.processId()), number); }
-
-    bool Running() { return FProcess.state() != QProcess::NotRunning; }
-
+    std::string Output() const { return FChild.Output(); }
+    bool Contains(const std::string& text) const { return Output().find(text) != std::string::npos; }
+    void Signal(int number) { FChild.Signal(number); }
+    bool Running() { return FChild.Running(); }
     // The exit code, once it ended within the time; -1 when it did not.
-    int Finished(int milliseconds = 10000)
-    {
-        if (!FProcess.waitForFinished(milliseconds))
-            return -1;
-        ErrorOutput();
-        return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
-    }
-
-    QByteArray Output() { return FProcess.readAllStandardOutput(); }
+    int Finished() { return FChild.Finished(std::chrono::seconds(10)); }
 
 private:
-    QProcess FProcess;
-    QByteArray FError;
+    // env sets the folder and the variables, then becomes the server.
+    static std::vector<std::string> CommandLine(const std::filesystem::path& folder,
+                                                const std::vector<std::string>& arguments,
+                                                const std::vector<std::string>& environment)
+    {
+        std::vector<std::string> line{"env", "-C", folder.string()};
+        line.insert(line.end(), environment.begin(), environment.end());
+        line.push_back(BLOKKARI_SERVER_PROGRAM);
+        line.insert(line.end(), arguments.begin(), arguments.end());
+        return line;
+    }
+
+    TempFolder FOutputFolder;
+    TChildProcess FChild;
 };
 
 TEST(ServerProgram, PrintsItsUsageForHelp)
 {
     TempFolder folder;
-    TServerProcess server(folder.Path(), {QStringLiteral("--help")});
+    TServerProcess server(folder.Path(), {"--help"});
     EXPECT_EQ(server.Finished(), 0);
-    const QByteArray usage = server.Output();
     for (const char* option : {"--listen ADDR:PORT", "--database FILE", "postgresql://user[:password]@host[:port]/database",
-                               "PGPASSWORD", "--uploads-per-minute", "--behind-proxy", "--help"})
-        EXPECT_TRUE(usage.contains(option)) << option;
+                               "PGPASSWORD", "--uploads-per-minute", "--behind-proxy", "--max-connections", "--help"})
+        EXPECT_TRUE(server.Contains(option)) << option;
 }
 
 TEST(ServerProgram, RefusesAnUnknownArgument)
 {
     TempFolder folder;
-    TServerProcess server(folder.Path(), {QStringLiteral("--colour")});
+    TServerProcess server(folder.Path(), {"--colour"});
     EXPECT_EQ(server.Finished(), 2);
-    EXPECT_TRUE(server.ErrorOutput().contains("Unknown argument: --colour"));
+    EXPECT_TRUE(server.Contains("Unknown argument: --colour"));
 }
 
 TEST(ServerProgram, SaysWhyWhenTheDatabaseCannotBeOpened)
 {
     TempFolder folder;
-    TServerProcess server(folder.Path(), {QStringLiteral("--database"), QStringLiteral("no/such/folder/scores.sqlite")});
+    TServerProcess server(folder.Path(), {"--database", "no/such/folder/scores.sqlite"});
     EXPECT_EQ(server.Finished(), 1);
-    EXPECT_TRUE(server.ErrorOutput().contains("Cannot open no/such/folder/scores.sqlite")) << server.ErrorOutput().toStdString();
+    EXPECT_TRUE(server.Contains("Cannot open no/such/folder/scores.sqlite")) << server.Output();
 }
 
 TEST(ServerProgram, KeepsItsScoresInASqliteFileInTheCurrentFolder)
 {
     TempFolder folder;
-    TServerProcess server(folder.Path(), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    TServerProcess server(folder.Path(), {"--listen", "127.0.0.1:0"});
     const unsigned short port = server.Port();
     ASSERT_NE(port, 0);
     EXPECT_EQ(HttpGet(port, UploadTarget("Ann", 50)).Status, 200);
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "blokkari-scores.sqlite"));
-    EXPECT_TRUE(server.ErrorOutput().contains("with the database blokkari-scores.sqlite"));
+    EXPECT_TRUE(server.Contains("with the database blokkari-scores.sqlite"));
     server.Signal(SIGINT);
     EXPECT_EQ(server.Finished(), 0);
     // Started again on the same file: the row is there.
-    TServerProcess again(folder.Path(), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    TServerProcess again(folder.Path(), {"--listen", "127.0.0.1:0"});
     EXPECT_NE(HttpGet(again.Port(), Script + "5").Body.find("Ann"), std::string::npos);
 }
 
 TEST(ServerProgram, AnswersTheRequestUnderWayAtSigtermThenClosesTheDatabase)
 {
     TempFolder folder;
-    TServerProcess server(folder.Path(), {QStringLiteral("--listen=127.0.0.1:0"), QStringLiteral("--database=s.sqlite")});
+    TServerProcess server(folder.Path(), {"--listen=127.0.0.1:0", "--database=s.sqlite"});
     const unsigned short port = server.Port();
     ASSERT_NE(port, 0);
     THttpConnection idle(port);
@@ -155,7 +143,7 @@ TEST(ServerProgram, AnswersTheRequestUnderWayAtSigtermThenClosesTheDatabase)
     EXPECT_EQ(answer.Body, "Stored\n");
     EXPECT_EQ(answer.Header("connection"), "close");
     EXPECT_EQ(server.Finished(), 0);
-    EXPECT_TRUE(server.ErrorOutput().contains("stopped; the database is closed"));
+    EXPECT_TRUE(server.Contains("stopped; the database is closed"));
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "s.sqlite"));
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "s.sqlite-wal")) << "closed cleanly: the journal is folded in";
 }
@@ -164,7 +152,7 @@ TEST(ServerProgram, AnswersTheRequestUnderWayAtSigtermThenClosesTheDatabase)
 TEST(ServerProgram, StopsAtOnceAtASecondSignal)
 {
     TempFolder folder;
-    TServerProcess server(folder.Path(), {QStringLiteral("--listen=127.0.0.1:0"), QStringLiteral("--database=s.sqlite")});
+    TServerProcess server(folder.Path(), {"--listen=127.0.0.1:0", "--database=s.sqlite"});
     const unsigned short port = server.Port();
     ASSERT_NE(port, 0);
     THttpConnection busy(port);
@@ -175,8 +163,8 @@ TEST(ServerProgram, StopsAtOnceAtASecondSignal)
     EXPECT_TRUE(server.Running()) << "while a request is under way";
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Finished(), 1);
-    EXPECT_TRUE(server.ErrorOutput().contains("stopping now"));
-    EXPECT_TRUE(server.ErrorOutput().contains("stopped; the database is closed")) << server.ErrorOutput().toStdString();
+    EXPECT_TRUE(server.Contains("stopping now"));
+    EXPECT_TRUE(server.Contains("stopped; the database is closed")) << server.Output();
 }
 
 TEST(ServerProgram, TakesThePostgresPasswordFromPgpasswordAndNeverShowsIt)
@@ -184,30 +172,24 @@ TEST(ServerProgram, TakesThePostgresPasswordFromPgpasswordAndNeverShowsIt)
     TPostgres& postgres = TPostgres::Shared();
     const std::string database = postgres.NewDatabase();
     TempFolder folder;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PGPASSWORD"), QString::fromStdString(postgres.Password()));
-    TServerProcess server(folder.Path(),
-                          {QStringLiteral("--listen=127.0.0.1:0"),
-                           QStringLiteral("--database=") + QString::fromStdString(postgres.Url(database, false))},
-                          environment);
+    TServerProcess server(folder.Path(), {"--listen=127.0.0.1:0", "--database=" + postgres.Url(database, false)},
+                          {"PGPASSWORD=" + postgres.Password()});
     const unsigned short port = server.Port();
     ASSERT_NE(port, 0);
     EXPECT_EQ(HttpGet(port, UploadTarget("Cid", 70)).Status, 200);
     EXPECT_NE(HttpGet(port, Script + "5").Body.find("Cid"), std::string::npos);
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Finished(), 0);
-    const QByteArray output = server.ErrorOutput();
-    EXPECT_TRUE(output.contains("with the database postgresql://blokkari@127.0.0.1:")) << output.toStdString();
-    EXPECT_FALSE(output.contains(QByteArray::fromStdString(postgres.Password())));
-    EXPECT_FALSE(output.contains("hidden")) << "nor an e-mail address";
+    EXPECT_TRUE(server.Contains("with the database postgresql://blokkari@127.0.0.1:")) << server.Output();
+    EXPECT_FALSE(server.Contains(postgres.Password()));
+    EXPECT_FALSE(server.Contains("hidden")) << "nor an e-mail address";
 
     // The password in the address works the same and is not shown either.
-    TServerProcess second(folder.Path(), {QStringLiteral("--listen=127.0.0.1:0"),
-                                          QStringLiteral("--database=") + QString::fromStdString(postgres.Url(database))});
+    TServerProcess second(folder.Path(), {"--listen=127.0.0.1:0", "--database=" + postgres.Url(database)});
     EXPECT_NE(HttpGet(second.Port(), Script + "5").Body.find("Cid"), std::string::npos);
     second.Signal(SIGTERM);
     EXPECT_EQ(second.Finished(), 0);
-    EXPECT_FALSE(second.ErrorOutput().contains(QByteArray::fromStdString(postgres.Password())));
+    EXPECT_FALSE(second.Contains(postgres.Password()));
 }
 
 }

@@ -103,6 +103,12 @@ bool TChildProcess::Running()
     return false;
 }
 
+void TChildProcess::Signal(int number)
+{
+    if (Running())
+        ::kill(FPid, number);
+}
+
 int TChildProcess::Finished(std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;

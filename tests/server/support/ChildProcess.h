@@ -18,6 +18,7 @@ public:
     TChildProcess& operator=(const TChildProcess&) = delete;
 
     bool Running();
+    void Signal(int number);
     // The exit code once it ended within the time; -1 when it did not, or
     // ended by a signal.
     int Finished(std::chrono::milliseconds limit);
