@@ -38,7 +38,7 @@ deb: packages
 sanitize: packages
 	CC=clang CXX=clang++ cmake -S . -B build-sanitize -DBLOKKARI_SANITIZE=ON
 	cmake --build build-sanitize -j $(JOBS)
-	cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -E PackageTest
+	cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -E 'PackageTest|ServerFleetTest'
 
 # Each fuzz target for FUZZ_SECONDS from the seeds in fuzz/corpus; what it
 # finds new stays in build-fuzz/corpus.

@@ -11,7 +11,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/empty_body.hpp>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -51,17 +51,25 @@ struct TServerUnderFuzz {
     std::vector<std::string> Log;
 };
 
-// The answers, one after the other, each parsed whole; false at the first that is not.
+// The answers, one after the other, each header parsed whole and its body
+// there in full; false at the first that is not. An answer to HEAD has its
+// body's length and no body: the next answer follows its header at once.
 bool WellFormedAnswers(std::string_view received)
 {
     while (!received.empty()) {
-        http::response_parser<http::string_body> parser;
-        parser.eager(true);
+        http::response_parser<http::empty_body> parser;
+        parser.skip(true);
         boost::system::error_code error;
-        const std::size_t used = parser.put(asio::buffer(received.data(), received.size()), error);
-        if (error || !parser.is_done())
+        const std::size_t header = parser.put(asio::buffer(received.data(), received.size()), error);
+        if (error || !parser.is_header_done() || !parser.content_length())
             return false;
-        received.remove_prefix(used);
+        received.remove_prefix(header);
+        const auto length = static_cast<std::size_t>(*parser.content_length());
+        if (received.empty() || received.starts_with("HTTP/1.1 "))
+            continue;
+        if (received.size() < length)
+            return false;
+        received.remove_prefix(length);
     }
     return true;
 }
