@@ -49,17 +49,18 @@ TResponse PageRefusal(int status, std::string_view reason, bool json)
 TRouted Upload(const TRequest& request, const std::vector<std::string_view>& fields, TRateLimit& limit,
                TRateLimit::TClock::time_point now, int maxYear)
 {
+    // The game's unfilled rows cost nothing: only what is read counts.
+    TUploadReading reading = ReadUpload(fields, maxYear);
+    if (std::holds_alternative<TEmptyRow>(reading))
+        return PlainAnswer(200, "OK", "Empty row, not stored", "empty");
     int retryAfter = 0;
     if (!limit.Take(UploadClient(request.Client), now, &retryAfter)) {
         TResponse response = PlainAnswer(429, "Too many uploads", "Too many uploads", "Too many uploads");
         response.Headers.emplace_back("Retry-After", std::to_string(retryAfter));
         return response;
     }
-    TUploadReading reading = ReadUpload(fields, maxYear);
     if (const auto* refusal = std::get_if<TRefusal>(&reading))
         return PlainAnswer(400, refusal->Reason, refusal->Reason, refusal->Reason);
-    if (std::holds_alternative<TEmptyRow>(reading))
-        return PlainAnswer(200, "OK", "Empty row, not stored", "empty");
     return TUploadJob{std::move(std::get<TScoreRow>(reading))};
 }
 

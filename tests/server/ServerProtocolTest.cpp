@@ -485,6 +485,10 @@ TEST(Routes, LimitUploadsPerClientButNotPages)
     EXPECT_EQ(std::get<TResponse>(refused).Status, 429);
     EXPECT_EQ(std::get<TResponse>(refused).Headers.at(0).first, "Retry-After");
     EXPECT_TRUE(std::holds_alternative<TPageJob>(Route({"GET", Script + "5", "", "10.1.1.1"}, limit, now, 2030)));
+    const std::string emptyRow = Script + "5?Club?%30?%30?%30?%30?%30?%30?%30?%30?Missing?none?%30";
+    for (int i = 0; i < 19; ++i)
+        EXPECT_EQ(std::get<TResponse>(Route({"GET", emptyRow, "", "10.1.1.1"}, limit, now, 2030)).Outcome, "empty")
+            << "a Transmit's unfilled rows are no uploads";
 }
 
 }
