@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string target = TargetOf(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
     TRateLimit limit(0);
     const TRequest request{Methods[data[0] & 3], target, Accepts[(data[0] >> 2) & 3], "10.0.0.1"};
-    const TRouted routed = Route(request, limit, TRateLimit::TClock::now(), 2030);
+    const TRouted routed = Route(request, limit, TRateLimit::TClock::now());
     TResponse response;
     if (const auto* upload = std::get_if<TUploadJob>(&routed)) {
         const std::vector<TRankedRow> rows{{1, upload->Row}};

@@ -20,7 +20,6 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <chrono>
-#include <ctime>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -93,15 +92,6 @@ bool LineTooLong(const TParser& parser, std::string_view buffered)
 bool IsRequestError(TErrorCode error)
 {
     return error.category() == TErrorCode(http::error::bad_target).category() && error != http::error::end_of_stream;
-}
-
-// The last year an upload may have played in: next year, as the server's clock reads it.
-int NextYear()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_year + 1900 + 1;
 }
 
 // The answer as it goes out: the server's own header fields, then the answer's.
@@ -275,7 +265,7 @@ asio::awaitable<bool> TConnection::Answer(const TParser& parser)
 {
     const http::request<http::string_body>& request = parser.get();
     const TRequest routed{request.method_string(), request.target(), request[http::field::accept], ClientOf(parser)};
-    TRouted route = Route(routed, FShared.Uploads, TRateLimit::TClock::now(), NextYear());
+    TRouted route = Route(routed, FShared.Uploads, TRateLimit::TClock::now());
     const TResponse answer = co_await Respond(route);
     const bool keepAlive = request.keep_alive() && !FShared.Places.Closing();
     const TExchange exchange{{routed.Method, routed.Target}, routed.Client, keepAlive, request.version() == 10};

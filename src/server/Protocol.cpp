@@ -40,9 +40,10 @@ bool IsRealDate(int year, int month, int day)
     return day <= Days[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
-bool IsRealTime(const TNumbers& n, int maxYear)
+// The game's clock is the player's: any real date of a four-digit year.
+bool IsRealTime(const TNumbers& n)
 {
-    return n.Year >= 1990 && n.Year <= maxYear && IsRealDate(n.Year, n.Month, n.Day) && n.Hour >= 0
+    return n.Year >= 1000 && n.Year <= 9999 && IsRealDate(n.Year, n.Month, n.Day) && n.Hour >= 0
         && n.Hour <= 23 && n.Minute >= 0 && n.Minute <= 59 && n.Second >= 0 && n.Second <= 59;
 }
 
@@ -157,7 +158,7 @@ std::optional<TNumbers> RowNumbers(const std::vector<std::string>& texts)
 
 // Why a row whose fields all read is refused, if it is.
 std::optional<TRefusal> RowRefusal(const TNumbers& n, const std::vector<std::string>& texts, int colourCount,
-                                   int checkValue, int maxYear)
+                                   int checkValue)
 {
     const std::string& name = texts[9];
     if (name.size() > MaxNameBytes)
@@ -166,7 +167,7 @@ std::optional<TRefusal> RowRefusal(const TNumbers& n, const std::vector<std::str
         return TRefusal{"E-mail address too long"};
     if (texts[0].size() > MaxOrganisationBytes)
         return TRefusal{"Organisation too long"};
-    if (!IsRealTime(n, maxYear))
+    if (!IsRealTime(n))
         return TRefusal{"Bad date"};
     if (n.Score < 0)
         return TRefusal{"Bad score"};
@@ -179,11 +180,76 @@ std::optional<TRefusal> RowRefusal(const TNumbers& n, const std::vector<std::str
     return std::nullopt;
 }
 
+// The upload of the twelve decoded texts after the colour count.
+TUploadReading ReadTexts(int colourCount, const std::vector<std::string>& texts)
+{
+    const std::optional<TNumbers> n = RowNumbers(texts);
+    const std::optional<int> checkValue = PlainDecimal(texts[11]);
+    if (!n || !checkValue)
+        return Malformed;
+    if (n->Year == 0 && n->Score == 0)
+        return TEmptyRow{};
+    if (const std::optional<TRefusal> refusal = RowRefusal(*n, texts, colourCount, *checkValue))
+        return *refusal;
+    return TScoreRow{colourCount,  FromWindows1252(texts[0]), FromWindows1252(texts[9]), FromWindows1252(texts[10]),
+                     n->Score,     n->Level,                  n->Year,                   n->Month,
+                     n->Day,       n->Hour,                   n->Minute,                 n->Second,
+                     *checkValue};
 }
 
-TUploadReading ReadUpload(const std::vector<std::string_view>& fields, int maxYear)
+// The twelve texts when the organisation, the name and the e-mail address
+// each hold that many of the extra "?": their decoded parts joined by "?".
+std::vector<std::string> Joined(const std::vector<std::string>& decoded, std::size_t inOrganisation,
+                                std::size_t inName, std::size_t inEmail)
 {
-    if (fields.size() != UploadFields)
+    std::vector<std::string> texts;
+    std::size_t at = 0;
+    const auto take = [&](std::size_t marks) {
+        std::string text = decoded[at++];
+        for (std::size_t i = 0; i < marks; ++i)
+            text += '?' + decoded[at++];
+        texts.push_back(std::move(text));
+    };
+    take(inOrganisation);
+    for (int number = 0; number < 8; ++number)
+        take(0);
+    take(inName);
+    take(inEmail);
+    take(0);
+    return texts;
+}
+
+// The one reading among every way the extra "?" could stand in the three
+// texts that is an upload, or the game's empty row; readings as the empty row
+// count once.
+TUploadReading ReadSplit(int colourCount, const std::vector<std::string>& decoded)
+{
+    const std::size_t extra = decoded.size() + 1 - UploadFields;
+    std::optional<TScoreRow> found;
+    int rows = 0;
+    bool empty = false;
+    for (std::size_t inOrganisation = 0; inOrganisation <= extra; ++inOrganisation)
+        for (std::size_t inName = 0; inOrganisation + inName <= extra; ++inName) {
+            TUploadReading reading =
+                ReadTexts(colourCount, Joined(decoded, inOrganisation, inName, extra - inOrganisation - inName));
+            empty = empty || std::holds_alternative<TEmptyRow>(reading);
+            if (auto* row = std::get_if<TScoreRow>(&reading)) {
+                found = std::move(*row);
+                ++rows;
+            }
+        }
+    if (rows == 1 && !empty)
+        return *found;
+    if (rows == 0 && empty)
+        return TEmptyRow{};
+    return TRefusal{"Wrong number of fields"};
+}
+
+}
+
+TUploadReading ReadUpload(const std::vector<std::string_view>& fields)
+{
+    if (fields.size() < UploadFields || fields.size() > UploadFields + MaxExtraMarks)
         return TRefusal{"Wrong number of fields"};
     const std::optional<int> colourCount = ColourCountField(fields[0]);
     if (!colourCount)
@@ -191,17 +257,9 @@ TUploadReading ReadUpload(const std::vector<std::string_view>& fields, int maxYe
     if (*colourCount < MinColourCount || *colourCount > MaxColourCount)
         return TRefusal{"Unknown colour count"};
     const std::optional<std::vector<std::string>> texts = DecodedTexts(fields);
-    const std::optional<TNumbers> n = texts ? RowNumbers(*texts) : std::nullopt;
-    const std::optional<int> checkValue = texts ? PlainDecimal((*texts)[11]) : std::nullopt;
-    if (!n || !checkValue)
-        return Malformed;
-    if (n->Year == 0 && n->Score == 0)
-        return TEmptyRow{};
-    if (const std::optional<TRefusal> refusal = RowRefusal(*n, *texts, *colourCount, *checkValue, maxYear))
-        return *refusal;
-    return TScoreRow{*colourCount, FromWindows1252((*texts)[0]), FromWindows1252((*texts)[9]),
-                     FromWindows1252((*texts)[10]), n->Score, n->Level, n->Year, n->Month, n->Day, n->Hour,
-                     n->Minute, n->Second, *checkValue};
+    if (fields.size() == UploadFields)
+        return texts ? ReadTexts(*colourCount, *texts) : Malformed;
+    return texts ? ReadSplit(*colourCount, *texts) : TRefusal{"Wrong number of fields"};
 }
 
 std::string TargetForLog(std::string_view target)

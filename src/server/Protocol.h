@@ -31,7 +31,7 @@ inline constexpr int MinColourCount = 3;
 inline constexpr int MaxColourCount = 10;
 inline constexpr std::size_t MaxNameBytes = 89;
 inline constexpr std::size_t MaxEmailBytes = 129;
-inline constexpr std::size_t MaxOrganisationBytes = 255;
+inline constexpr std::size_t MaxOrganisationBytes = 1024;
 // The game sends this for an empty name; its check value counts the stored,
 // empty name, so both lengths are accepted for it.
 inline constexpr std::string_view MissingName = "Missing";
@@ -68,13 +68,18 @@ using TUploadReading = std::variant<TScoreRow, TEmptyRow, TRefusal>;
 
 // Reads and checks the thirteen fields of an upload: the colour count, the
 // organisation, then date and time, score, level, name, e-mail address and
-// check value. The year may be at most maxYear (next year, for the server).
-TUploadReading ReadUpload(const std::vector<std::string_view>& fields, int maxYear);
+// check value. The game sends a "?" in a text as it is, so up to
+// MaxExtraMarks more fields are read by trying each way they could stand in
+// the organisation, the name or the e-mail address: the one way that reads
+// as an upload (or as the empty row) is the upload.
+TUploadReading ReadUpload(const std::vector<std::string_view>& fields);
 
 // The fields a request has for each kind.
 inline constexpr std::size_t PageFields = 1;
 inline constexpr std::size_t OrganisationPageFields = 2;
 inline constexpr std::size_t UploadFields = 13;
+// The "?" a name, an e-mail address and an organisation may hold between them.
+inline constexpr std::size_t MaxExtraMarks = 8;
 // Where the e-mail address stands among an upload's fields (from 0).
 inline constexpr std::size_t EmailField = 11;
 

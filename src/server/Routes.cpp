@@ -47,10 +47,10 @@ TResponse PageRefusal(int status, std::string_view reason, bool json)
 }
 
 TRouted Upload(const TRequest& request, const std::vector<std::string_view>& fields, TRateLimit& limit,
-               TRateLimit::TClock::time_point now, int maxYear)
+               TRateLimit::TClock::time_point now)
 {
     // The game's unfilled rows cost nothing: only what is read counts.
-    TUploadReading reading = ReadUpload(fields, maxYear);
+    TUploadReading reading = ReadUpload(fields);
     if (std::holds_alternative<TEmptyRow>(reading))
         return PlainAnswer(200, "OK", "Empty row, not stored", "empty");
     int retryAfter = 0;
@@ -92,7 +92,7 @@ TResponse Refusal(int status, std::string_view reason, std::string_view accept)
     return response;
 }
 
-TRouted Route(const TRequest& request, TRateLimit& limit, TRateLimit::TClock::time_point now, int maxYear)
+TRouted Route(const TRequest& request, TRateLimit& limit, TRateLimit::TClock::time_point now)
 {
     const std::size_t mark = request.Target.find('?');
     const std::string_view path = request.Target.substr(0, mark);
@@ -113,7 +113,7 @@ TRouted Route(const TRequest& request, TRateLimit& limit, TRateLimit::TClock::ti
     if (fields.size() == UploadFields) {
         if (request.Method != "GET")
             return NotAllowed("GET", request.Accept);
-        return Upload(request, fields, limit, now, maxYear);
+        return Upload(request, fields, limit, now);
     }
     if (fields.size() == PageFields || fields.size() == OrganisationPageFields) {
         if (!readOnly)

@@ -45,8 +45,8 @@ struct TPageJob {
 using TRouted = std::variant<TResponse, TUploadJob, TPageJob>;
 
 // A request in, its answer out, or what the store must do first. Uploads take
-// from the limit; maxYear is the last year an upload may have played in.
-TRouted Route(const TRequest& request, TRateLimit& limit, TRateLimit::TClock::time_point now, int maxYear);
+// from the limit.
+TRouted Route(const TRequest& request, TRateLimit& limit, TRateLimit::TClock::time_point now);
 
 // The answer to an upload once the store has done with it.
 TResponse UploadAnswer(TUploadResult result);

@@ -32,7 +32,7 @@ std::vector<std::string> GameFields(const THighScoreEntry& row, int colourCount,
 TUploadReading Read(const std::vector<std::string>& fields)
 {
     std::vector<std::string_view> views(fields.begin(), fields.end());
-    return ReadUpload(views, 2030);
+    return ReadUpload(views);
 }
 
 THighScoreEntry Row(const char* name, int score, int colourCount)
@@ -162,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusalCase{"name length changed", [](auto& f) { f[10] = Encoded("Bo Ekk"); }, "Bad check value"},
         TRefusalCase{"month 13", [](auto& f) { f[3] = Encoded("13"); }, "Bad date"},
         TRefusalCase{"29 February 2021", [](auto& f) { f[3] = Encoded("2"), f[4] = Encoded("29"); }, "Bad date"},
-        TRefusalCase{"year 1989", [](auto& f) { f[2] = Encoded("1989"); }, "Bad date"},
-        TRefusalCase{"year 2031", [](auto& f) { f[2] = Encoded("2031"); }, "Bad date"},
+        TRefusalCase{"year 999", [](auto& f) { f[2] = Encoded("999"); }, "Bad date"},
+        TRefusalCase{"year 10000", [](auto& f) { f[2] = Encoded("10000"); }, "Bad date"},
         TRefusalCase{"hour 24", [](auto& f) { f[5] = Encoded("24"); }, "Bad date"},
         TRefusalCase{"second 60", [](auto& f) { f[7] = Encoded("60"); }, "Bad date"},
         TRefusalCase{"negative score", [](auto& f) { f[8] = Encoded("-5"); }, "Bad score"},
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusalCase{"name of 90 bytes", [](auto& f) { f[10] = Encoded(std::string(90, 'x')); }, "Name too long"},
         TRefusalCase{"e-mail of 130 bytes", [](auto& f) { f[11] = Encoded(std::string(130, 'x')); },
                      "E-mail address too long"},
-        TRefusalCase{"organisation of 256 bytes", [](auto& f) { f[1] = Encoded(std::string(256, 'x')); },
+        TRefusalCase{"organisation of 1025 bytes", [](auto& f) { f[1] = Encoded(std::string(1025, 'x')); },
                      "Organisation too long"},
         TRefusalCase{"11 colours", [](auto& f) { f[0] = "11"; }, "Unknown colour count"},
         TRefusalCase{"2 colours", [](auto& f) { f[0] = "2"; }, "Unknown colour count"},
@@ -188,12 +188,76 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(ReadUpload, TakesAnyRealDateOfAFourDigitYear)
+{
+    // A player's clock may be far off: the date is theirs.
+    for (const TLocalTime played : {TLocalTime{1985, 1, 1, 0, 0, 0}, TLocalTime{1000, 2, 28, 23, 59, 59},
+                                    TLocalTime{2400, 2, 29, 12, 0, 0}, TLocalTime{9999, 12, 31, 1, 2, 3}}) {
+        const THighScoreEntry row = SignedEntry("Ann", "a@example.org", 10, 1, played, 5);
+        EXPECT_EQ(Reason(Read(GameFields(row, 5, "Club"))), "accepted") << played.Year;
+    }
+    const THighScoreEntry leapless = SignedEntry("Ann", "a@example.org", 10, 1, {2100, 2, 29, 12, 0, 0}, 5);
+    EXPECT_EQ(Reason(Read(GameFields(leapless, 5, "Club"))), "Bad date");
+}
+
+// A "?" in a text reaches the server as a field separator: the one way of
+// putting the fields together again that reads as the game's row is taken.
+struct TSplitCase {
+    const char* What;
+    const char* Organisation;
+    const char* Name;
+    const char* Email;
+};
+
+class SplitTexts : public testing::TestWithParam<TSplitCase> {};
+
+TEST_P(SplitTexts, AreReadAsTheGameWroteThem)
+{
+    const TSplitCase& c = GetParam();
+    const THighScoreEntry row = SignedEntry(c.Name, c.Email, 4321, 3, {2022, 7, 8, 9, 10, 11}, 6);
+    const TUploadReading reading = Read(GameFields(row, 6, c.Organisation));
+    ASSERT_TRUE(std::holds_alternative<TScoreRow>(reading)) << Reason(reading);
+    const TScoreRow& read = std::get<TScoreRow>(reading);
+    EXPECT_EQ(read.Organisation, c.Organisation);
+    EXPECT_EQ(read.Name, c.Name);
+    EXPECT_EQ(read.Email, c.Email);
+    EXPECT_EQ(read.Score, 4321);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitTexts,
+    testing::Values(TSplitCase{"InTheOrganisation", "Why? Club", "Ann", "ann@example.org"},
+                    TSplitCase{"InTheName", "Club", "Ann?", "ann@example.org"},
+                    TSplitCase{"InTheEmail", "Club", "Ann", "ann?@example.org"},
+                    TSplitCase{"InAll", "?Club?", "A?n?n", "?a?"},
+                    TSplitCase{"TwoInTheName", "Club", "??", "x"},
+                    TSplitCase{"EightInAll", "????", "??", "??"}),
+    [](const testing::TestParamInfo<TSplitCase>& info) { return std::string(info.param.What); });
+
+TEST(ReadUpload, TakesAnEmptyRowWithAQuestionMarkInItsOrganisation)
+{
+    const TUploadReading reading = Read(GameFields(THighScoreEntry{}, 4, "Who? What?"));
+    EXPECT_TRUE(std::holds_alternative<TEmptyRow>(reading)) << Reason(reading);
+}
+
+TEST(ReadUpload, RefusesWhatNoWayOfJoiningReads)
+{
+    const THighScoreEntry row = SignedEntry("Ann", "a@example.org", 10, 1, {2022, 1, 2, 3, 4, 5}, 5);
+    std::vector<std::string> changed = GameFields(row, 5, "Club");
+    changed.insert(changed.begin() + 9, "%31");
+    EXPECT_EQ(Reason(Read(changed)), "Wrong number of fields") << "an extra number, in no text";
+    EXPECT_EQ(Reason(Read(GameFields(row, 5, "?????????"))), "Wrong number of fields") << "nine more fields";
+    std::vector<std::string> broken = GameFields(row, 5, "A?B");
+    broken[2] = "%G1";
+    EXPECT_EQ(Reason(Read(broken)), "Wrong number of fields");
+}
+
 TEST(ReadUpload, TakesNamesAndAddressesUpToTheirLimits)
 {
     THighScoreEntry row = Row(std::string(89, 'n').c_str(), 10, 3);
     std::memset(row.Email, 'e', 129);
     row.Email[129] = '\0';
-    EXPECT_EQ(Reason(Read(GameFields(row, 3, std::string(255, 'o')))), "accepted");
+    EXPECT_EQ(Reason(Read(GameFields(row, 3, std::string(1024, 'o')))), "accepted");
 }
 
 TEST(TargetForLog, LeavesOutTheEmailAddress)
@@ -420,7 +484,7 @@ TEST_P(Routes, AnswerOrHandTheStoreTheirJob)
 {
     TRateLimit limit(600);
     const TRouteCase& c = GetParam();
-    const TRouted routed = Route({c.Method, c.Target, c.Accept, "10.0.0.1"}, limit, TRateLimit::TClock::now(), 2030);
+    const TRouted routed = Route({c.Method, c.Target, c.Accept, "10.0.0.1"}, limit, TRateLimit::TClock::now());
     if (c.Status == 0) {
         EXPECT_FALSE(std::holds_alternative<TResponse>(routed));
         return;
@@ -453,12 +517,12 @@ TEST(Routes, AnswerABrowserWithAPageAndJsonWithJson)
 {
     TRateLimit limit(600);
     const auto now = TRateLimit::TClock::now();
-    const TRouted missing = Route({"GET", "/nowhere", "text/html,*/*", "::1"}, limit, now, 2030);
+    const TRouted missing = Route({"GET", "/nowhere", "text/html,*/*", "::1"}, limit, now);
     EXPECT_EQ(std::get<TResponse>(missing).ContentType, "text/html; charset=utf-8");
     EXPECT_NE(std::get<TResponse>(missing).Body.find("<h2>404 No such page</h2>"), std::string::npos);
-    const TRouted json = Route({"GET", Script + "2", "application/json", "::1"}, limit, now, 2030);
+    const TRouted json = Route({"GET", Script + "2", "application/json", "::1"}, limit, now);
     EXPECT_EQ(std::get<TResponse>(json).Body, "{\"error\":\"Unknown colour count\"}");
-    const TPageJob page = std::get<TPageJob>(Route({"GET", Script + "5?Caf%E9", "Application/JSON", "::1"}, limit, now, 2030));
+    const TPageJob page = std::get<TPageJob>(Route({"GET", Script + "5?Caf%E9", "Application/JSON", "::1"}, limit, now));
     EXPECT_EQ(page.Organisation, "Café");
     EXPECT_TRUE(page.Json);
     EXPECT_EQ(PageAnswer(page, std::nullopt).Status, 503);
@@ -479,15 +543,15 @@ TEST(Routes, LimitUploadsPerClientButNotPages)
 {
     TRateLimit limit(1);
     const auto now = TRateLimit::TClock::now();
-    EXPECT_TRUE(std::holds_alternative<TUploadJob>(Route({"GET", KnownExample, "", "::ffff:10.1.1.1"}, limit, now, 2030)));
-    const TRouted refused = Route({"GET", KnownExample, "", "10.1.1.1"}, limit, now, 2030);
+    EXPECT_TRUE(std::holds_alternative<TUploadJob>(Route({"GET", KnownExample, "", "::ffff:10.1.1.1"}, limit, now)));
+    const TRouted refused = Route({"GET", KnownExample, "", "10.1.1.1"}, limit, now);
     ASSERT_TRUE(std::holds_alternative<TResponse>(refused));
     EXPECT_EQ(std::get<TResponse>(refused).Status, 429);
     EXPECT_EQ(std::get<TResponse>(refused).Headers.at(0).first, "Retry-After");
-    EXPECT_TRUE(std::holds_alternative<TPageJob>(Route({"GET", Script + "5", "", "10.1.1.1"}, limit, now, 2030)));
+    EXPECT_TRUE(std::holds_alternative<TPageJob>(Route({"GET", Script + "5", "", "10.1.1.1"}, limit, now)));
     const std::string emptyRow = Script + "5?Club?%30?%30?%30?%30?%30?%30?%30?%30?Missing?none?%30";
     for (int i = 0; i < 19; ++i)
-        EXPECT_EQ(std::get<TResponse>(Route({"GET", emptyRow, "", "10.1.1.1"}, limit, now, 2030)).Outcome, "empty")
+        EXPECT_EQ(std::get<TResponse>(Route({"GET", emptyRow, "", "10.1.1.1"}, limit, now)).Outcome, "empty")
             << "a Transmit's unfilled rows are no uploads";
 }
 
