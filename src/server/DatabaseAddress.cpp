@@ -1,5 +1,7 @@
 #include "server/DatabaseAddress.h"
 
+#include "server/HexDigit.h"
+
 #include <string_view>
 
 namespace {
@@ -9,17 +11,6 @@ std::optional<TDatabaseAddress> Refuse(std::string* error, const std::string& re
     if (error)
         *error = reason;
     return std::nullopt;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 // The text with its "%XX" escapes undone; nothing for a broken escape.
@@ -33,8 +24,8 @@ std::optional<std::string> PercentDecoded(std::string_view text)
         }
         if (i + 2 >= text.size())
             return std::nullopt;
-        const int high = HexValue(text[i + 1]);
-        const int low = HexValue(text[i + 2]);
+        const int high = HexDigit(text[i + 1]);
+        const int low = HexDigit(text[i + 2]);
         if (high < 0 || low < 0)
             return std::nullopt;
         decoded += static_cast<char>(high * 16 + low);

@@ -2,6 +2,7 @@
 
 #include "rules/CheckValue.h"
 #include "rules/Upload.h"
+#include "server/HexDigit.h"
 #include "server/Windows1252.h"
 
 #include <charconv>
@@ -13,17 +14,6 @@ namespace {
 bool IsLetter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 // The numbers of an upload, in field order from the third field on.
@@ -92,8 +82,8 @@ std::optional<std::string> DecodeField(std::string_view field)
         }
         if (c != '%' || i + 2 >= field.size())
             return std::nullopt;
-        const int high = HexValue(field[i + 1]);
-        const int low = HexValue(field[i + 2]);
+        const int high = HexDigit(field[i + 1]);
+        const int low = HexDigit(field[i + 2]);
         if (high < 0 || low < 0 || (high == 0 && low == 0))
             return std::nullopt;
         bytes.push_back(static_cast<char>(high * 16 + low));
