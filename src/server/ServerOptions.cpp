@@ -83,6 +83,8 @@ std::optional<TServerOptions> ReadServerOptions(const std::vector<std::string>& 
         const std::string& name = argument.Name;
         if (name == "--help" || name == "-h") {
             options.Help = true;
+        } else if (name == "--version") {
+            options.Version = true;
         } else if (name == "--behind-proxy" && !argument.Value) {
             options.BehindProxy = true;
         } else if (name == "--listen") {
@@ -137,8 +139,10 @@ std::string ServerUsage()
            "  --max-connections N       open connections at most (default: what the descriptor limit allows)\n"
            "  --threads N               threads that serve connections (default: one a core)\n"
            "  --help                    this text\n"
+           "  --version                 the version\n"
            "\n"
            "An upload is answered only once it is committed durably. One access-log line per request goes\n"
-           "to standard error. SIGTERM or SIGINT ends the server after the requests under way are answered;\n"
-           "SIGHUP is ignored.\n";
+           "to standard error. SIGTERM or SIGINT ends the server after the requests under way are answered\n"
+           "(a second one at once); SIGHUP is ignored, with a log line: the options are read only at start.\n"
+           "Under systemd (Type=notify) it reports READY=1 once it listens with the database open.\n";
 }

@@ -20,6 +20,7 @@ struct TServerOptions {
     // 0: one a core.
     int Threads = 0;
     bool Help = false;
+    bool Version = false;
 };
 
 // Reads the arguments after the program's name; nothing, with the reason in

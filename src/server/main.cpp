@@ -1,4 +1,5 @@
 #include "server/DatabaseAddress.h"
+#include "server/Readiness.h"
 #include "server/ScoreServer.h"
 #include "server/ServerOptions.h"
 
@@ -81,6 +82,7 @@ private:
                 Say("SIGHUP ignored");
             } else if (++received == 1) {
                 Say("stopping; answering the requests under way");
+                NotifyStopping();
                 server.Stop();
             } else {
                 Say("stopping now");
@@ -110,6 +112,10 @@ int main(int argc, char** argv)
         std::fputs(ServerUsage().c_str(), stdout);
         return 0;
     }
+    if (options->Version) {
+        std::fputs("blokkari-server " BLOKKARI_VERSION "\n", stdout);
+        return 0;
+    }
     const std::optional<TDatabaseAddress> database = ReadDatabaseAddress(options->Database, &error);
     if (!database) {
         Say(error);
@@ -120,7 +126,9 @@ int main(int argc, char** argv)
     try {
         const unsigned short port = server.Listen(options->Address, options->Port);
         server.Open();
-        Say("serving " + Url(options->Address, port) + " with the database " + database->Shown());
+        const std::string serving = "serving " + Url(options->Address, port) + " with the database " + database->Shown();
+        Say(serving);
+        NotifyReady(serving);
     } catch (const std::exception& failure) {
         Say(failure.what());
         return 1;
