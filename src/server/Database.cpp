@@ -64,13 +64,17 @@ void UpgradeOnce(TSqlSession& session, int version)
 }
 
 // The number at text[at, at + length); 0 where the text holds none.
-int Number(std::string_view text, std::size_t at = 0, std::size_t length = std::string_view::npos)
+template <class TNumber = int>
+TNumber Number(std::string_view text, std::size_t at = 0, std::size_t length = std::string_view::npos)
 {
     const std::string_view digits = text.substr(std::min(at, text.size()), length);
-    int value = 0;
+    TNumber value = 0;
     std::from_chars(digits.data(), digits.data() + digits.size(), value);
     return value;
 }
+
+// The filters and the cursor a page query has, one bit each.
+enum : int { OfColourCount = 1, OfOrganisation = 2, OfPlayer = 4, AfterCursor = 8 };
 
 }
 
@@ -122,33 +126,84 @@ std::string ReceivedAt()
     return text;
 }
 
-const char* BestSql(bool ofOrganisation)
+int GamesShape(const TGameQuery& query)
 {
-    return ofOrganisation ? "SELECT name, score, level, played_at, organisation FROM scores"
-                            " WHERE colour_count = $1 AND organisation = $2"
-                            " ORDER BY score DESC, played_at, name LIMIT $3"
-                          : "SELECT name, score, level, played_at, organisation FROM scores WHERE colour_count = $1"
-                            " ORDER BY score DESC, played_at, name LIMIT $2";
+    return (query.ColourCount ? OfColourCount : 0) | (query.Organisation ? OfOrganisation : 0)
+        | (query.Player ? OfPlayer : 0) | (query.After ? AfterCursor : 0);
 }
 
-TRankedRow RankedRow(int rank, int colourCount, const TPageColumns& columns)
+std::string GamesSql(int shape)
+{
+    int parameter = 0;
+    const auto next = [&parameter] { return "$" + std::to_string(++parameter); };
+    std::vector<std::string> conditions;
+    if (shape & OfColourCount)
+        conditions.push_back("colour_count = " + next());
+    if (shape & OfOrganisation)
+        conditions.push_back("organisation = " + next());
+    if (shape & OfPlayer)
+        conditions.push_back("name = " + next());
+    if (shape & AfterCursor) {
+        const std::string score = next();
+        const std::string playedAt = next();
+        const std::string name = next();
+        conditions.push_back("(score < " + score + " OR (score = " + score + " AND (substr(played_at, 1, 16), name) > ("
+                             + playedAt + ", " + name + ")))");
+    }
+    std::string sql = "SELECT 0, colour_count, name, score, level, substr(played_at, 1, 16),"
+                      " CAST(substr(played_at, 18, 2) AS INTEGER), organisation FROM scores";
+    for (std::size_t i = 0; i < conditions.size(); ++i)
+        sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+    return sql + " ORDER BY score DESC, played_at, name LIMIT " + next();
+}
+
+std::vector<std::string> GamesParameters(const TGameQuery& query)
+{
+    std::vector<std::string> parameters;
+    if (query.ColourCount)
+        parameters.push_back(std::to_string(*query.ColourCount));
+    if (query.Organisation)
+        parameters.push_back(*query.Organisation);
+    if (query.Player)
+        parameters.push_back(*query.Player);
+    if (const std::optional<TGameCursor>& after = query.After) {
+        parameters.push_back(std::to_string(after->Score));
+        // Seconds, when given, are no part of the order.
+        parameters.push_back(after->PlayedAt.substr(0, 16));
+        parameters.push_back(after->Name);
+    }
+    parameters.push_back(std::to_string(query.Limit));
+    return parameters;
+}
+
+const char* const LatestSql =
+    "SELECT 0, colour_count, name, score, level, substr(played_at, 1, 16), CAST(substr(played_at, 18, 2) AS INTEGER),"
+    " organisation FROM scores ORDER BY received_at DESC LIMIT $1";
+
+TRankedRow RankedRow(int rank, const TPageColumns& columns)
 {
     TRankedRow ranked;
     ranked.Rank = rank;
+    const auto [id, colourCount, name, score, level, playedAt, second, organisation] = columns;
+    ranked.Id = Number<std::int64_t>(id);
     TScoreRow& row = ranked.Row;
-    row.ColourCount = colourCount;
-    row.Name = columns.Name;
-    row.Score = Number(columns.Score);
-    row.Level = Number(columns.Level);
-    // "YYYY-MM-DD hh:mm:ss"
-    row.Year = Number(columns.PlayedAt, 0, 4);
-    row.Month = Number(columns.PlayedAt, 5, 2);
-    row.Day = Number(columns.PlayedAt, 8, 2);
-    row.Hour = Number(columns.PlayedAt, 11, 2);
-    row.Minute = Number(columns.PlayedAt, 14, 2);
-    row.Second = Number(columns.PlayedAt, 17, 2);
-    row.Organisation = columns.Organisation;
+    row.ColourCount = Number(colourCount);
+    row.Name = name;
+    row.Score = Number(score);
+    row.Level = Number(level);
+    row.Year = Number(playedAt, 0, 4);
+    row.Month = Number(playedAt, 5, 2);
+    row.Day = Number(playedAt, 8, 2);
+    row.Hour = Number(playedAt, 11, 2);
+    row.Minute = Number(playedAt, 14, 2);
+    row.Second = Number(second);
+    row.Organisation = organisation;
     return ranked;
+}
+
+TGameCursor CursorAfter(const TRankedRow& game)
+{
+    return {game.Rank, game.Row.Score, game.Row.PlayedAt().substr(0, 16), game.Row.Name, game.Id};
 }
 
 std::string FirstLine(std::string_view text)

@@ -3,6 +3,7 @@
 #include "server/DatabaseAddress.h"
 #include "server/Protocol.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -15,10 +16,38 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One row of a table's page.
+// One game of a page: its place in the page's order, the game (its
+// organisation the one it was first uploaded under, or the page's own), and
+// its id, which with the rest of the order key tells where the next page starts.
 struct TRankedRow {
     int Rank = 0;
     TScoreRow Row;
+    std::int64_t Id = 0;
+};
+
+// Where a page of games starts: after this game of the page before, whose
+// rank the next page carries on from. PlayedAt is "YYYY-MM-DD hh:mm".
+struct TGameCursor {
+    int Rank = 0;
+    int Score = 0;
+    std::string PlayedAt;
+    std::string Name;
+    std::int64_t Id = 0;
+};
+
+// The cursor after the game.
+TGameCursor CursorAfter(const TRankedRow& game);
+
+// Which games a page lists, in the tables' order (the higher score first,
+// then the earlier date, then the name, then the id): of one colour count or
+// of all, of one organisation (the games uploaded under it) or of all, of one
+// player (by name) or of all.
+struct TGameQuery {
+    std::optional<int> ColourCount;
+    std::optional<std::string> Organisation;
+    std::optional<std::string> Player;
+    std::optional<TGameCursor> After;
+    int Limit = 100;
 };
 
 // What became of one row of a transaction.
@@ -39,10 +68,15 @@ public:
     // TStoreError, and then nothing of the call is stored.
     virtual std::vector<TAdded> AddAll(const std::vector<TScoreRow>& rows) = 0;
 
-    // The best rows of the colour count (of one organisation, when given):
-    // the higher score first, then the earlier date, then the name.
-    virtual std::vector<TRankedRow> Best(int colourCount, const std::optional<std::string>& organisation,
-                                         int limit) = 0;
+    // The games the query asks for, at most its limit, ranked from the
+    // cursor's rank on.
+    virtual std::vector<TRankedRow> Games(const TGameQuery& query) = 0;
+
+    // The games that arrived last, the latest first.
+    virtual std::vector<TRankedRow> Latest(int limit) = 0;
+
+    // Raises TStoreError unless the database answers.
+    virtual void Check() = 0;
 
     virtual int SchemaVersion() = 0;
 };

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the SQLite and the PostgreSQL connections share: one text of SQL for
 // both (parameters written $1, $2, ..., which SQLite reads too), the schema
@@ -41,19 +42,20 @@ std::array<std::string, 9> RowParameters(const TScoreRow& row, const std::string
 // Now in UTC with milliseconds, as received_at keeps it.
 std::string ReceivedAt();
 
-// A page's rows: $1 the colour count, then the organisation when given, then
-// the limit; the columns those of TPageColumns.
-const char* BestSql(bool ofOrganisation);
+// The page queries, one statement a shape: which of the query's filters it
+// has, and whether it starts after a cursor. The columns those of TPageColumns.
+inline constexpr int GamesShapes = 16;
+int GamesShape(const TGameQuery& query);
+std::string GamesSql(int shape);
+std::vector<std::string> GamesParameters(const TGameQuery& query);
+// $1 the limit.
+extern const char* const LatestSql;
 
-// A page row's columns as texts, in the order the page queries give them.
-struct TPageColumns {
-    std::string_view Name;
-    std::string_view Score;
-    std::string_view Level;
-    std::string_view PlayedAt;
-    std::string_view Organisation;
-};
-TRankedRow RankedRow(int rank, int colourCount, const TPageColumns& columns);
+// A page row's columns as texts, in the order the page queries give them:
+// id, colour count, name, score, level, date and time ("YYYY-MM-DD hh:mm"),
+// second, organisation.
+using TPageColumns = std::array<std::string_view, 8>;
+TRankedRow RankedRow(int rank, const TPageColumns& columns);
 
 // The first line of a database's message, without its spaces around.
 std::string FirstLine(std::string_view text);

@@ -22,7 +22,7 @@ std::string ErrorText(PGconn* connection, const PGresult* result)
     return FirstLine(primary ? primary : PQerrorMessage(connection));
 }
 
-void Check(PGconn* connection, const PGresult* result, const char* what)
+void CheckResult(PGconn* connection, const PGresult* result, const char* what)
 {
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
@@ -32,7 +32,7 @@ void Check(PGconn* connection, const PGresult* result, const char* what)
 void Execute(PGconn* connection, const char* sql, const char* what)
 {
     const TResult result(PQexec(connection, sql));
-    Check(connection, result.get(), what);
+    CheckResult(connection, result.get(), what);
 }
 
 // A dead peer or network is noticed within seconds (keepalives, the TCP
@@ -83,17 +83,23 @@ std::vector<const char*> Pointers(std::span<const std::string> texts)
 
 // The statements every call uses, parsed and planned once a connection.
 constexpr const char* InsertStatement = "insert_row";
-constexpr const char* BestStatements[] = {"best", "best_of_organisation"};
+constexpr const char* LatestStatement = "latest";
+
+std::string GamesStatement(int shape)
+{
+    return "games_" + std::to_string(shape);
+}
 
 void PrepareStatements(PGconn* connection)
 {
-    const auto prepare = [connection](const char* name, const char* sql) {
-        const TResult result(PQprepare(connection, name, sql, 0, nullptr));
-        Check(connection, result.get(), "prepare a statement");
+    const auto prepare = [connection](const std::string& name, const std::string& sql) {
+        const TResult result(PQprepare(connection, name.c_str(), sql.c_str(), 0, nullptr));
+        CheckResult(connection, result.get(), "prepare a statement");
     };
     prepare(InsertStatement, InsertRowSql);
-    prepare(BestStatements[0], BestSql(false));
-    prepare(BestStatements[1], BestSql(true));
+    for (int shape = 0; shape < GamesShapes; ++shape)
+        prepare(GamesStatement(shape), GamesSql(shape));
+    prepare(LatestStatement, LatestSql);
 }
 
 bool Send(PGconn* connection, const char* sql)
@@ -133,10 +139,12 @@ void TPostgresDatabase::TCloser::operator()(pg_conn* connection) const
 }
 
 TPostgresDatabase::TPostgresDatabase(const TDatabaseAddress& address, int version)
-    : FAddress(address), FConnection(Connect(address))
+    : FAddress(address), FVersion(version), FConnection(Connect(address))
 {
     UpgradeSchema(*this, version);
-    PrepareStatements(FConnection.get());
+    // An older schema, made for a test, is not written or read here.
+    if (version == CurrentSchemaVersion)
+        PrepareStatements(FConnection.get());
 }
 
 TPostgresDatabase::~TPostgresDatabase() = default;
@@ -150,7 +158,8 @@ void TPostgresDatabase::EnsureConnected()
         throw TStoreError("The connection to " + FAddress.Shown() + " is lost");
     FLastReconnect = now;
     FConnection = Connect(FAddress);
-    PrepareStatements(FConnection.get());
+    if (FVersion == CurrentSchemaVersion)
+        PrepareStatements(FConnection.get());
 }
 
 std::vector<TAdded> TPostgresDatabase::AddAll(const std::vector<TScoreRow>& rows)
@@ -212,24 +221,40 @@ std::optional<std::string> TPostgresDatabase::ReadResults(std::size_t rowCount, 
     return error;
 }
 
-std::vector<TRankedRow> TPostgresDatabase::Best(int colourCount, const std::optional<std::string>& organisation,
-                                                int limit)
+std::vector<TRankedRow> TPostgresDatabase::Games(const TGameQuery& query)
+{
+    return Read(GamesStatement(GamesShape(query)).c_str(), GamesParameters(query),
+                query.After ? query.After->Rank + 1 : 1);
+}
+
+std::vector<TRankedRow> TPostgresDatabase::Latest(int limit)
+{
+    return Read(LatestStatement, {std::to_string(limit)}, 1);
+}
+
+// The page's rows, ranked from firstRank on.
+std::vector<TRankedRow> TPostgresDatabase::Read(const char* statement, const std::vector<std::string>& parameters,
+                                                int firstRank)
 {
     EnsureConnected();
-    std::vector<std::string> parameters{std::to_string(colourCount)};
-    if (organisation)
-        parameters.push_back(*organisation);
-    parameters.push_back(std::to_string(limit));
     const std::vector<const char*> values = Pointers(parameters);
-    const TResult result(PQexecPrepared(FConnection.get(), BestStatements[organisation.has_value()],
-                                        static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
-    Check(FConnection.get(), result.get(), "read the table");
+    const TResult result(PQexecPrepared(FConnection.get(), statement, static_cast<int>(values.size()), values.data(),
+                                        nullptr, nullptr, 0));
+    CheckResult(FConnection.get(), result.get(), "read the table");
     std::vector<TRankedRow> rows;
-    for (int row = 0; row < PQntuples(result.get()); ++row)
-        rows.push_back(RankedRow(row + 1, colourCount,
-                                 {Value(result.get(), row, 0), Value(result.get(), row, 1), Value(result.get(), row, 2),
-                                  Value(result.get(), row, 3), Value(result.get(), row, 4)}));
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+        TPageColumns columns;
+        for (std::size_t column = 0; column < columns.size(); ++column)
+            columns[column] = Value(result.get(), row, static_cast<int>(column));
+        rows.push_back(RankedRow(firstRank + row, columns));
+    }
     return rows;
+}
+
+void TPostgresDatabase::Check()
+{
+    EnsureConnected();
+    ReadSchemaVersion(*this);
 }
 
 int TPostgresDatabase::SchemaVersion()
@@ -246,7 +271,7 @@ void TPostgresDatabase::Run(const std::string& sql, const char* what)
 std::optional<int> TPostgresDatabase::Integer(const std::string& sql, const char* what)
 {
     const TResult result(PQexec(FConnection.get(), sql.c_str()));
-    Check(FConnection.get(), result.get(), what);
+    CheckResult(FConnection.get(), result.get(), what);
     if (PQntuples(result.get()) == 0 || PQgetisnull(result.get(), 0, 0))
         return std::nullopt;
     return std::stoi(PQgetvalue(result.get(), 0, 0));

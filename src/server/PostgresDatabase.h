@@ -23,7 +23,9 @@ public:
     TPostgresDatabase& operator=(const TPostgresDatabase&) = delete;
 
     std::vector<TAdded> AddAll(const std::vector<TScoreRow>& rows) override;
-    std::vector<TRankedRow> Best(int colourCount, const std::optional<std::string>& organisation, int limit) override;
+    std::vector<TRankedRow> Games(const TGameQuery& query) override;
+    std::vector<TRankedRow> Latest(int limit) override;
+    void Check() override;
     int SchemaVersion() override;
 
     struct TCloser {
@@ -39,8 +41,10 @@ private:
     void EnsureConnected();
     std::optional<std::string> SendRows(const std::vector<TScoreRow>& rows);
     std::optional<std::string> ReadResults(std::size_t rowCount, std::vector<TAdded>& added);
+    std::vector<TRankedRow> Read(const char* statement, const std::vector<std::string>& parameters, int firstRank);
 
     TDatabaseAddress FAddress;
+    int FVersion;
     std::unique_ptr<pg_conn, TCloser> FConnection;
     // Of the connections opened anew, not the first.
     std::chrono::steady_clock::time_point FLastReconnect{};

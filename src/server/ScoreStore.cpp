@@ -67,11 +67,9 @@ struct TUpload {
     std::chrono::steady_clock::time_point Queued;
 };
 
-struct TPageQuery {
-    int ColourCount = 0;
-    std::optional<std::string> Organisation;
-    int Limit = 0;
-    std::function<void(TPageResult)> Done;
+struct TPageJob {
+    TPageRead Read;
+    std::function<void(std::optional<TPageLists>)> Done;
 };
 
 }
@@ -82,14 +80,14 @@ public:
     void Close();
 
     TJobQueue<TUpload> Uploads;
-    TJobQueue<TPageQuery> Pages;
+    TJobQueue<TPageJob> Pages;
 
 private:
     void Write();
     void AnswerLate(std::vector<TUpload>& batch);
     void Commit(std::vector<TUpload> batch);
     void Read(TDatabase& database);
-    TPageResult Page(TDatabase& database, const TPageQuery& query);
+    std::optional<TPageLists> Page(TDatabase& database, const TPageJob& job);
     void Log(const TStoreError& error);
 
     TSettings FSettings;
@@ -175,18 +173,18 @@ void TScoreStore::TImpl::Commit(std::vector<TUpload> batch)
 void TScoreStore::TImpl::Read(TDatabase& database)
 {
     while (true) {
-        std::vector<TPageQuery> taken = Pages.Take(1);
+        std::vector<TPageJob> taken = Pages.Take(1);
         if (taken.empty())
             return;
         // Once closed, what is still queued is answered Failed.
-        taken.front().Done(Pages.Closed() ? TPageResult() : Page(database, taken.front()));
+        taken.front().Done(Pages.Closed() ? std::nullopt : Page(database, taken.front()));
     }
 }
 
-TPageResult TScoreStore::TImpl::Page(TDatabase& database, const TPageQuery& query)
+std::optional<TPageLists> TScoreStore::TImpl::Page(TDatabase& database, const TPageJob& job)
 {
     try {
-        return database.Best(query.ColourCount, query.Organisation, query.Limit);
+        return job.Read(database);
     } catch (const TStoreError& error) {
         Log(error);
         return std::nullopt;
@@ -219,8 +217,19 @@ void TScoreStore::Add(TScoreRow row, std::function<void(TUploadResult)> done)
 void TScoreStore::Best(int colourCount, std::optional<std::string> organisation, int limit,
                        std::function<void(TPageResult)> done)
 {
-    if (std::optional<TPageQuery> refused =
-            FImpl->Pages.Push({colourCount, std::move(organisation), limit, std::move(done)}))
+    TGameQuery query;
+    query.ColourCount = colourCount;
+    query.Organisation = std::move(organisation);
+    query.Limit = limit;
+    Read([query](TDatabase& database) { return TPageLists{database.Games(query)}; },
+         [done = std::move(done)](std::optional<TPageLists> lists) {
+             done(lists ? TPageResult(std::move(lists->front())) : std::nullopt);
+         });
+}
+
+void TScoreStore::Read(TPageRead read, std::function<void(std::optional<TPageLists>)> done)
+{
+    if (std::optional<TPageJob> refused = FImpl->Pages.Push({std::move(read), std::move(done)}))
         refused->Done(std::nullopt);
 }
 

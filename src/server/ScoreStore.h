@@ -16,6 +16,10 @@ enum class TUploadResult { Stored, AlreadyStored, Failed };
 // A page's rows, or nothing when the database failed.
 using TPageResult = std::optional<std::vector<TRankedRow>>;
 
+// The lists of games one page shows, read together on one connection.
+using TPageLists = std::vector<std::vector<TRankedRow>>;
+using TPageRead = std::function<TPageLists(TDatabase&)>;
+
 // The scores behind the network: nothing here blocks the caller. One writer
 // thread per database takes every upload queued, commits them in one durable
 // transaction (group commit) and only then hands out their answers; reader
@@ -44,9 +48,15 @@ public:
     // holding it committed (or failed). It must not block.
     void Add(TScoreRow row, std::function<void(TUploadResult)> done);
 
-    // Queues the query; done runs on a reader thread. It must not block.
+    // The best games of the colour count (of one organisation, when given),
+    // read as Read does.
     void Best(int colourCount, std::optional<std::string> organisation, int limit,
               std::function<void(TPageResult)> done);
+
+    // Queues a page's reading (it may raise TStoreError); done runs on a
+    // reader thread with its lists, or nothing when the database failed. It
+    // must not block.
+    void Read(TPageRead read, std::function<void(std::optional<TPageLists>)> done);
 
     // Commits what is queued, answers it, joins the threads and closes the
     // connections; every later call is answered Failed at once.

@@ -167,9 +167,13 @@ TSqliteDatabase::TSqliteDatabase(const std::string& file, int version) : FFile(f
     Run("PRAGMA synchronous=FULL", "make commits durable");
     Run("PRAGMA wal_autocheckpoint=0", "leave the checkpoints to their thread");
     UpgradeSchema(*this, version);
+    // An older schema, made for a test, is not written or read here.
+    if (version != CurrentSchemaVersion)
+        return;
     FInsert = Prepare(FConnection.get(), InsertRowSql, "prepare the insert");
-    FBest = Prepare(FConnection.get(), BestSql(false), "prepare the page query");
-    FBestOfOrganisation = Prepare(FConnection.get(), BestSql(true), "prepare the page query");
+    for (int shape = 0; shape < GamesShapes; ++shape)
+        FGames[shape] = Prepare(FConnection.get(), GamesSql(shape).c_str(), "prepare the page query");
+    FLatest = Prepare(FConnection.get(), LatestSql, "prepare the page query");
 }
 
 TSqliteDatabase::~TSqliteDatabase() = default;
@@ -221,25 +225,43 @@ std::string TSqliteDatabase::GoneText() const
     return "The database file " + FFile + " was deleted or replaced; uploads are refused until a restart";
 }
 
-std::vector<TRankedRow> TSqliteDatabase::Best(int colourCount, const std::optional<std::string>& organisation,
-                                              int limit)
+std::vector<TRankedRow> TSqliteDatabase::Games(const TGameQuery& query)
 {
-    sqlite3_stmt* statement = organisation ? FBestOfOrganisation.get() : FBest.get();
-    int parameter = 1;
-    sqlite3_bind_int(statement, parameter++, colourCount);
-    if (organisation)
-        BindText(statement, parameter++, *organisation);
-    sqlite3_bind_int(statement, parameter, limit);
+    return Read(FGames[GamesShape(query)].get(), GamesParameters(query), query.After ? query.After->Rank + 1 : 1);
+}
+
+std::vector<TRankedRow> TSqliteDatabase::Latest(int limit)
+{
+    return Read(FLatest.get(), {std::to_string(limit)}, 1);
+}
+
+// The page's rows, ranked from firstRank on.
+std::vector<TRankedRow> TSqliteDatabase::Read(sqlite3_stmt* statement, const std::vector<std::string>& parameters,
+                                              int firstRank)
+{
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        BindText(statement, static_cast<int>(i) + 1, parameters[i]);
     TStep step(statement);
     std::vector<TRankedRow> rows;
     int result = SQLITE_ROW;
-    while ((result = step.Next()) == SQLITE_ROW)
-        rows.push_back(RankedRow(static_cast<int>(rows.size()) + 1, colourCount,
-                                 {Text(statement, 0), Text(statement, 1), Text(statement, 2), Text(statement, 3),
-                                  Text(statement, 4)}));
+    while ((result = step.Next()) == SQLITE_ROW) {
+        TPageColumns columns;
+        for (std::size_t column = 0; column < columns.size(); ++column)
+            columns[column] = Text(statement, static_cast<int>(column));
+        rows.push_back(RankedRow(firstRank + static_cast<int>(rows.size()), columns));
+    }
     if (result != SQLITE_DONE)
         Fail(FConnection.get(), "read the table");
     return rows;
+}
+
+// The file is still the one opened, and its schema can be read.
+void TSqliteDatabase::Check()
+{
+    if (FGone)
+        throw TStoreError(GoneText());
+    CheckTheFileIsStillOurs();
+    ReadSchemaVersion(*this);
 }
 
 int TSqliteDatabase::SchemaVersion()

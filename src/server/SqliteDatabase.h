@@ -3,6 +3,7 @@
 #include "server/Database.h"
 #include "server/DatabaseSql.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +27,9 @@ public:
     TSqliteDatabase& operator=(const TSqliteDatabase&) = delete;
 
     std::vector<TAdded> AddAll(const std::vector<TScoreRow>& rows) override;
-    std::vector<TRankedRow> Best(int colourCount, const std::optional<std::string>& organisation, int limit) override;
+    std::vector<TRankedRow> Games(const TGameQuery& query) override;
+    std::vector<TRankedRow> Latest(int limit) override;
+    void Check() override;
     int SchemaVersion() override;
 
     struct TCloser {
@@ -45,6 +48,7 @@ private:
     void RollBack() noexcept override;
 
     TAdded Insert(const TScoreRow& row, const std::string& receivedAt);
+    std::vector<TRankedRow> Read(sqlite3_stmt* statement, const std::vector<std::string>& parameters, int firstRank);
     void CheckTheFileIsStillOurs();
     std::string GoneText() const;
 
@@ -54,7 +58,7 @@ private:
     ino_t FInode = 0;
     bool FGone = false;
     std::unique_ptr<sqlite3_stmt, TFinalizer> FInsert;
-    std::unique_ptr<sqlite3_stmt, TFinalizer> FBest;
-    std::unique_ptr<sqlite3_stmt, TFinalizer> FBestOfOrganisation;
+    std::array<std::unique_ptr<sqlite3_stmt, TFinalizer>, GamesShapes> FGames;
+    std::unique_ptr<sqlite3_stmt, TFinalizer> FLatest;
     std::unique_ptr<TCheckpointer> FCheckpointer;
 };

@@ -148,6 +148,15 @@ TPageResult Page(TScoreStore& store, int colourCount, std::optional<std::string>
     return Answer(answer);
 }
 
+// The best games of table 5.
+std::vector<TRankedRow> Table(TDatabase& database, int limit = 10)
+{
+    TGameQuery query;
+    query.ColourCount = 5;
+    query.Limit = limit;
+    return database.Games(query);
+}
+
 std::vector<std::string> Names(const std::vector<TRankedRow>& rows)
 {
     std::vector<std::string> names;
@@ -270,7 +279,7 @@ TEST_P(ScoreStore, StoresARowOnceAndAnswersItsDuplicatesAlreadyStored)
         << "a duplicate in the same transaction";
     EXPECT_EQ(database->AddAll({Row("Bo"), Row("Cy")}), (std::vector{TAdded::AlreadyStored, TAdded::Stored}))
         << "a duplicate of a committed row";
-    EXPECT_EQ(Names(database->Best(5, std::nullopt, 10)), (std::vector<std::string>{"Ann", "Bo", "Cy"}));
+    EXPECT_EQ(Names(Table(*database)), (std::vector<std::string>{"Ann", "Bo", "Cy"}));
 }
 
 TEST_P(ScoreStore, StoresNothingOfATransactionWithARowThatFails)
@@ -279,7 +288,7 @@ TEST_P(ScoreStore, StoresNothingOfATransactionWithARowThatFails)
     RefuseTheName("Bad");
     EXPECT_EQ(RaisedText([&] { database->AddAll({Row("Good"), Row("Bad"), Row("Also good")}); }),
               "Cannot store the rows: refused");
-    EXPECT_TRUE(database->Best(5, std::nullopt, 10).empty());
+    EXPECT_TRUE(Table(*database).empty());
     EXPECT_EQ(database->AddAll({Row("Good")}), std::vector{TAdded::Stored}) << "the connection goes on";
 }
 
@@ -348,11 +357,11 @@ TEST_P(ScoreStore, UpgradesSchemaVersion1AndKeepsItsRows)
     {
         const std::unique_ptr<TDatabase> old = OpenDatabase(Address, 1);
         EXPECT_EQ(old->SchemaVersion(), 1);
-        ASSERT_EQ(old->AddAll({Row("Kept")}), std::vector{TAdded::Stored});
+        Session()(InsertStatement(Row("Kept")));
     }
     const std::unique_ptr<TDatabase> upgraded = OpenDatabase(Address);
     EXPECT_EQ(upgraded->SchemaVersion(), CurrentSchemaVersion);
-    EXPECT_EQ(Names(upgraded->Best(5, std::nullopt, 10)), std::vector<std::string>{"Kept"});
+    EXPECT_EQ(Names(Table(*upgraded)), std::vector<std::string>{"Kept"});
 }
 
 TEST_P(ScoreStore, RefusesANewerSchemaWithItsVersion)
@@ -494,7 +503,7 @@ TEST_P(ScoreStore, CommitsWhatIsQueuedWhenClosedAndAnswersLaterCallsFailedAtOnce
     ASSERT_EQ(after.wait_for(0s), std::future_status::ready);
     EXPECT_EQ(after.get(), TUploadResult::Failed);
     EXPECT_FALSE(Page(store, 5, std::nullopt, 10));
-    EXPECT_EQ(OpenDatabase(Address)->Best(5, std::nullopt, 100).size(), 50u);
+    EXPECT_EQ(Table(*OpenDatabase(Address), 100).size(), 50u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ScoreStore, testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
@@ -570,7 +579,7 @@ TEST(ScoreStoreOnSqlite, FoldsItsLogIntoTheFileWhileOpenAndRemovesItWhenClosed)
     EXPECT_TRUE(std::filesystem::exists(file + "-wal"));
     store.Close();
     EXPECT_FALSE(std::filesystem::exists(file + "-wal"));
-    EXPECT_EQ(Names(OpenDatabase(SqliteFile(file))->Best(5, std::nullopt, 10)), std::vector<std::string>{"Ann"});
+    EXPECT_EQ(Names(Table(*OpenDatabase(SqliteFile(file)))), std::vector<std::string>{"Ann"});
 }
 
 TEST(ScoreStoreOnPostgres, KeepsAStoredRowThroughACrashOfTheDatabaseAndGoesOnAfterIt)
@@ -581,7 +590,7 @@ TEST(ScoreStoreOnPostgres, KeepsAStoredRowThroughACrashOfTheDatabaseAndGoesOnAft
     ASSERT_EQ(Upload(store, Row("Kept")), TUploadResult::Stored);
     postgres.Stop(TPostgres::TShutdown::Immediate);
     postgres.Start();
-    EXPECT_EQ(Names(OpenDatabase(address)->Best(5, std::nullopt, 10)), std::vector<std::string>{"Kept"});
+    EXPECT_EQ(Names(Table(*OpenDatabase(address))), std::vector<std::string>{"Kept"});
     // The store's connection was cut: it opens it anew, at most once a second.
     TUploadResult after;
     const auto until = TClock::now() + SafetyLimit;
