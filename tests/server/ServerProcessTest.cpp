@@ -104,6 +104,18 @@ TEST(ServerProgram, SaysWhyWhenTheDatabaseCannotBeOpened)
     EXPECT_TRUE(server.Contains("Cannot open no/such/folder/scores.sqlite")) << server.Output();
 }
 
+TEST(ServerProgram, LeavesNoDatabaseFileWhenItCannotListen)
+{
+    TempFolder folder;
+    TServerProcess first(folder.Path(), {"--listen", "127.0.0.1:0", "--database", "first.sqlite"});
+    const unsigned short port = first.Port();
+    ASSERT_NE(port, 0);
+    TServerProcess second(folder.Path(), {"--listen", "127.0.0.1:" + std::to_string(port), "--database", "second.sqlite"});
+    EXPECT_EQ(second.Finished(), 1);
+    EXPECT_TRUE(second.Contains("Cannot listen on 127.0.0.1:" + std::to_string(port))) << second.Output();
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "second.sqlite")) << "the socket is bound before the file is made";
+}
+
 TEST(ServerProgram, KeepsItsScoresInASqliteFileInTheCurrentFolder)
 {
     TempFolder folder;
