@@ -53,8 +53,9 @@ struct TGameQuery {
 // What became of one row of a transaction.
 enum class TAdded { Stored, AlreadyStored };
 
-// The schema this server writes: 1 the table of scores, 2 its indexes for the pages.
-inline constexpr int CurrentSchemaVersion = 2;
+// The schema this server writes: 1 the table of scores, 2 its indexes for the
+// pages, 3 one row a game, linked to every organisation it came under.
+inline constexpr int CurrentSchemaVersion = 3;
 
 // One connection to the scores' database, used from one thread at a time.
 class TDatabase {
@@ -62,17 +63,19 @@ public:
     virtual ~TDatabase() = default;
 
     // The rows in one transaction, committed durably before this returns; what
-    // became of each, in order. A row equal to a stored one (or to an earlier
-    // one of the same call) in colour count, organisation, name, e-mail
-    // address, score, level, date and time is not stored again. Raises
-    // TStoreError, and then nothing of the call is stored.
+    // became of each, in order. A row is a game: one equal to a stored game
+    // (or to an earlier row of the same call) in colour count, name, score,
+    // level, date and time to the minute is not stored again, but linked to
+    // its organisation when it came under another. Raises TStoreError, and
+    // then nothing of the call is stored.
     virtual std::vector<TAdded> AddAll(const std::vector<TScoreRow>& rows) = 0;
 
     // The games the query asks for, at most its limit, ranked from the
     // cursor's rank on.
     virtual std::vector<TRankedRow> Games(const TGameQuery& query) = 0;
 
-    // The games that arrived last, the latest first.
+    // The games that arrived last, the latest first: by their first upload,
+    // with its organisation.
     virtual std::vector<TRankedRow> Latest(int limit) = 0;
 
     // Raises TStoreError unless the database answers.

@@ -9,7 +9,7 @@
 #include <vector>
 
 // What the SQLite and the PostgreSQL connections share: one text of SQL for
-// both (parameters written $1, $2, ..., which SQLite reads too), the schema
+// both (parameters written $1, $2, ..., which SQLite reads as names), the schema
 // and its upgrade, and the rows' columns as texts.
 
 // A connection as the schema's upgrade sees it.
@@ -24,6 +24,7 @@ public:
     virtual void Begin(const char* what) = 0;
     // Ends the open transaction, if any, without its changes.
     virtual void RollBack() noexcept = 0;
+    virtual TDatabaseAddress::TKind Kind() const = 0;
 
 protected:
     ~TSqlSession() = default;
@@ -35,9 +36,14 @@ void UpgradeSchema(TSqlSession& session, int version);
 
 int ReadSchemaVersion(TSqlSession& session);
 
-// Stores a row unless an equal one is stored: the parameters of RowParameters.
-extern const char* const InsertRowSql;
-std::array<std::string, 9> RowParameters(const TScoreRow& row, const std::string& receivedAt);
+// Stores a game unless it is stored: the parameters of GameParameters.
+extern const char* const InsertGameSql;
+// Links the stored game to the organisation unless it is linked: the first
+// LinkParameters of GameParameters.
+extern const char* const LinkGameSql;
+using TGameParameters = std::array<std::string, 10>;
+inline constexpr std::size_t LinkParameters = 7;
+TGameParameters GameParameters(const TScoreRow& row, const std::string& receivedAt);
 
 // Now in UTC with milliseconds, as received_at keeps it.
 std::string ReceivedAt();
@@ -49,7 +55,7 @@ int GamesShape(const TGameQuery& query);
 std::string GamesSql(int shape);
 std::vector<std::string> GamesParameters(const TGameQuery& query);
 // $1 the limit.
-extern const char* const LatestSql;
+extern const std::string LatestSql;
 
 // A page row's columns as texts, in the order the page queries give them:
 // id, colour count, name, score, level, date and time ("YYYY-MM-DD hh:mm"),

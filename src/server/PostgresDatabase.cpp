@@ -82,7 +82,8 @@ std::vector<const char*> Pointers(std::span<const std::string> texts)
 }
 
 // The statements every call uses, parsed and planned once a connection.
-constexpr const char* InsertStatement = "insert_row";
+constexpr const char* InsertStatement = "insert_game";
+constexpr const char* LinkStatement = "link_game";
 constexpr const char* LatestStatement = "latest";
 
 std::string GamesStatement(int shape)
@@ -96,7 +97,8 @@ void PrepareStatements(PGconn* connection)
         const TResult result(PQprepare(connection, name.c_str(), sql.c_str(), 0, nullptr));
         CheckResult(connection, result.get(), "prepare a statement");
     };
-    prepare(InsertStatement, InsertRowSql);
+    prepare(InsertStatement, InsertGameSql);
+    prepare(LinkStatement, LinkGameSql);
     for (int shape = 0; shape < GamesShapes; ++shape)
         prepare(GamesStatement(shape), GamesSql(shape));
     prepare(LatestStatement, LatestSql);
@@ -181,32 +183,37 @@ std::vector<TAdded> TPostgresDatabase::AddAll(const std::vector<TScoreRow>& rows
     return added;
 }
 
-// BEGIN, one insert a row and COMMIT, sent at once; the connection's error when
-// it could not send them.
+// BEGIN, a row's game and its link to the organisation for each row, and
+// COMMIT, sent at once; the connection's error when it could not send them.
 std::optional<std::string> TPostgresDatabase::SendRows(const std::vector<TScoreRow>& rows)
 {
     PGconn* connection = FConnection.get();
     bool sent = PQenterPipelineMode(connection) == 1 && Send(connection, "BEGIN");
     const std::string receivedAt = ReceivedAt();
-    for (auto row = rows.begin(); sent && row != rows.end(); ++row)
-        sent = SendPrepared(connection, InsertStatement, RowParameters(*row, receivedAt));
+    for (auto row = rows.begin(); sent && row != rows.end(); ++row) {
+        const TGameParameters parameters = GameParameters(*row, receivedAt);
+        sent = SendPrepared(connection, InsertStatement, parameters)
+            && SendPrepared(connection, LinkStatement, std::span(parameters).first(LinkParameters));
+    }
     if (sent && Send(connection, "COMMIT") && PQpipelineSync(connection) == 1)
         return std::nullopt;
     return FirstLine(PQerrorMessage(connection));
 }
 
-// Every result up to the pipeline's end: what each insert did, or the first
-// error (after which the server skipped the rest).
+// Every result up to the pipeline's end: what each game's insert did, or the
+// first error (after which the server skipped the rest).
 std::optional<std::string> TPostgresDatabase::ReadResults(std::size_t rowCount, std::vector<TAdded>& added)
 {
     PGconn* connection = FConnection.get();
     std::optional<std::string> error;
-    for (std::size_t statement = 0; statement < rowCount + 2; ++statement) {
+    for (std::size_t statement = 0; statement < 2 * rowCount + 2; ++statement) {
         const TResult result(PQgetResult(connection));
         const ExecStatusType status = PQresultStatus(result.get());
+        // BEGIN, then a game's insert and its link for each row, then COMMIT.
+        const bool gameInsert = statement % 2 == 1 && statement <= 2 * rowCount;
         if (!result || status == PGRES_FATAL_ERROR)
             error = error.value_or(ErrorText(connection, result.get()));
-        else if (status == PGRES_COMMAND_OK && statement > 0 && statement <= rowCount)
+        else if (status == PGRES_COMMAND_OK && gameInsert)
             added.push_back(std::string_view(PQcmdTuples(result.get())) == "1" ? TAdded::Stored
                                                                                 : TAdded::AlreadyStored);
         // A statement's results end with a null pointer.

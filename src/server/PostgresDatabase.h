@@ -37,6 +37,7 @@ private:
     std::optional<int> Integer(const std::string& sql, const char* what) override;
     void Begin(const char* what) override;
     void RollBack() noexcept override;
+    TDatabaseAddress::TKind Kind() const override { return TDatabaseAddress::PostgreSQL; }
 
     void EnsureConnected();
     std::optional<std::string> SendRows(const std::vector<TScoreRow>& rows);

@@ -1,5 +1,7 @@
 #include "server/ScoreStore.h"
 
+#include "server/SqliteDatabase.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -91,6 +93,8 @@ private:
     void Log(const TStoreError& error);
 
     TSettings FSettings;
+    // A SQLite file's, taken before its first connection and given up after the last.
+    std::unique_ptr<TSqliteClaim> FClaim;
     std::unique_ptr<TDatabase> FWriter;
     std::vector<std::unique_ptr<TDatabase>> FReaders;
     std::vector<std::thread> FThreads;
@@ -98,7 +102,9 @@ private:
 };
 
 TScoreStore::TImpl::TImpl(const TDatabaseAddress& address, TSettings settings)
-    : FSettings(std::move(settings)), FWriter(OpenDatabase(address))
+    : FSettings(std::move(settings)),
+      FClaim(address.Kind == TDatabaseAddress::SQLite ? std::make_unique<TSqliteClaim>(address.File) : nullptr),
+      FWriter(OpenDatabase(address))
 {
     // Pages need a reader to be answered at all.
     for (int i = 0; i < std::max(1, FSettings.Readers); ++i)
@@ -124,6 +130,7 @@ void TScoreStore::TImpl::Close()
     // The last connection to a SQLite file folds its log in and removes it.
     FReaders.clear();
     FWriter.reset();
+    FClaim.reset();
 }
 
 void TScoreStore::TImpl::Write()

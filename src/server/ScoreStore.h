@@ -37,7 +37,8 @@ public:
     };
 
     // Opens the database (its schema created or upgraded) on every thread's
-    // connection; raises TStoreError when it cannot.
+    // connection; raises TStoreError when it cannot, or when another store, of
+    // this process or another, serves the SQLite file.
     TScoreStore(const TDatabaseAddress& address, TSettings settings);
     // Close().
     ~TScoreStore();

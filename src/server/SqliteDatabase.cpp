@@ -3,11 +3,15 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
+#include <span>
 #include <sqlite3.h>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -81,9 +85,15 @@ private:
     sqlite3_stmt* FStatement;
 };
 
-void BindText(sqlite3_stmt* statement, int parameter, const std::string& text)
+// The texts as the parameters $1, $2, ...: SQLite takes "$1" for a name, and
+// numbers the names in the order they first appear in the statement.
+void BindTexts(sqlite3_stmt* statement, std::span<const std::string> texts)
 {
-    sqlite3_bind_text(statement, parameter, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string name = "$" + std::to_string(i + 1);
+        sqlite3_bind_text(statement, sqlite3_bind_parameter_index(statement, name.c_str()), texts[i].data(),
+                          static_cast<int>(texts[i].size()), SQLITE_STATIC);
+    }
 }
 
 std::string_view Text(sqlite3_stmt* statement, int column)
@@ -170,10 +180,11 @@ TSqliteDatabase::TSqliteDatabase(const std::string& file, int version) : FFile(f
     // An older schema, made for a test, is not written or read here.
     if (version != CurrentSchemaVersion)
         return;
-    FInsert = Prepare(FConnection.get(), InsertRowSql, "prepare the insert");
+    FInsert = Prepare(FConnection.get(), InsertGameSql, "prepare the insert");
+    FLink = Prepare(FConnection.get(), LinkGameSql, "prepare the insert");
     for (int shape = 0; shape < GamesShapes; ++shape)
         FGames[shape] = Prepare(FConnection.get(), GamesSql(shape).c_str(), "prepare the page query");
-    FLatest = Prepare(FConnection.get(), LatestSql, "prepare the page query");
+    FLatest = Prepare(FConnection.get(), LatestSql.c_str(), "prepare the page query");
 }
 
 TSqliteDatabase::~TSqliteDatabase() = default;
@@ -202,13 +213,19 @@ std::vector<TAdded> TSqliteDatabase::AddAll(const std::vector<TScoreRow>& rows)
 
 TAdded TSqliteDatabase::Insert(const TScoreRow& row, const std::string& receivedAt)
 {
-    const std::array<std::string, 9> parameters = RowParameters(row, receivedAt);
-    for (std::size_t i = 0; i < parameters.size(); ++i)
-        BindText(FInsert.get(), static_cast<int>(i) + 1, parameters[i]);
-    TStep step(FInsert.get());
+    const TGameParameters parameters = GameParameters(row, receivedAt);
+    Execute(FInsert.get(), parameters);
+    const TAdded added = sqlite3_changes(FConnection.get()) > 0 ? TAdded::Stored : TAdded::AlreadyStored;
+    Execute(FLink.get(), std::span(parameters).first(LinkParameters));
+    return added;
+}
+
+void TSqliteDatabase::Execute(sqlite3_stmt* statement, std::span<const std::string> parameters)
+{
+    BindTexts(statement, parameters);
+    TStep step(statement);
     if (step.Next() != SQLITE_DONE)
         Fail(FConnection.get(), "store the rows");
-    return sqlite3_changes(FConnection.get()) > 0 ? TAdded::Stored : TAdded::AlreadyStored;
 }
 
 void TSqliteDatabase::CheckTheFileIsStillOurs()
@@ -239,8 +256,7 @@ std::vector<TRankedRow> TSqliteDatabase::Latest(int limit)
 std::vector<TRankedRow> TSqliteDatabase::Read(sqlite3_stmt* statement, const std::vector<std::string>& parameters,
                                               int firstRank)
 {
-    for (std::size_t i = 0; i < parameters.size(); ++i)
-        BindText(statement, static_cast<int>(i) + 1, parameters[i]);
+    BindTexts(statement, parameters);
     TStep step(statement);
     std::vector<TRankedRow> rows;
     int result = SQLITE_ROW;
@@ -300,4 +316,77 @@ void TSqliteDatabase::RollBack() noexcept
     // the failure that led here is the one to report.
     if (!sqlite3_get_autocommit(FConnection.get()))
         sqlite3_exec(FConnection.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+TSqliteClaim::TSqliteClaim(const std::string& file)
+{
+    const std::string lock = file + ".lock";
+    FDescriptor = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (FDescriptor < 0)
+        throw TStoreError("Cannot open " + file + ": " + std::strerror(errno));
+    if (::flock(FDescriptor, LOCK_EX | LOCK_NB) == 0)
+        return;
+    const int error = errno;
+    ::close(FDescriptor);
+    if (error == EWOULDBLOCK)
+        throw TStoreError(file + " is in use by another blokkari-server process");
+    throw TStoreError("Cannot lock " + lock + ": " + std::strerror(error));
+}
+
+TSqliteClaim::~TSqliteClaim()
+{
+    ::close(FDescriptor);
+}
+
+namespace {
+
+// One step of the whole file, within one read of the source: a consistent
+// copy. The source is busy only for a moment (a log being recovered).
+void CopyPages(sqlite3* source, sqlite3* copy)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
+    if (!backup)
+        Fail(copy, "back up the database");
+    int result = SQLITE_OK;
+    for (int attempt = 0; attempt < 250; ++attempt) {
+        result = sqlite3_backup_step(backup, -1);
+        if (result != SQLITE_BUSY && result != SQLITE_LOCKED)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    sqlite3_backup_finish(backup);
+    if (result != SQLITE_DONE)
+        throw TStoreError(std::string("Cannot back up the database: ") + sqlite3_errstr(result));
+}
+
+}
+
+void BackUpSqlite(const std::string& file, const std::string& copy)
+{
+    const TConnection source = Open(file);
+    std::error_code ignored;
+    if (std::filesystem::equivalent(file, copy, ignored))
+        throw TStoreError("Cannot back up " + file + " onto itself");
+    // Written beside and renamed into place: nobody meets half a copy.
+    std::string temporary = copy + ".XXXXXX";
+    const int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0)
+        throw TStoreError("Cannot write " + copy + ": " + std::strerror(errno));
+    ::close(descriptor);
+    try {
+        TConnection written = Open(temporary);
+        CopyPages(source.get(), written.get());
+        // One file, its log folded in, which opens without any beside it.
+        if (sqlite3_exec(written.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            Fail(written.get(), "back up the database");
+        written.reset();
+        // Left by an earlier copy's use, they would be taken for this one's.
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            ::unlink((copy + suffix).c_str());
+        if (::rename(temporary.c_str(), copy.c_str()) != 0)
+            throw TStoreError("Cannot write " + copy + ": " + std::strerror(errno));
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -46,8 +47,10 @@ private:
     std::optional<int> Integer(const std::string& sql, const char* what) override;
     void Begin(const char* what) override;
     void RollBack() noexcept override;
+    TDatabaseAddress::TKind Kind() const override { return TDatabaseAddress::SQLite; }
 
     TAdded Insert(const TScoreRow& row, const std::string& receivedAt);
+    void Execute(sqlite3_stmt* statement, std::span<const std::string> parameters);
     std::vector<TRankedRow> Read(sqlite3_stmt* statement, const std::vector<std::string>& parameters, int firstRank);
     void CheckTheFileIsStillOurs();
     std::string GoneText() const;
@@ -58,7 +61,27 @@ private:
     ino_t FInode = 0;
     bool FGone = false;
     std::unique_ptr<sqlite3_stmt, TFinalizer> FInsert;
+    std::unique_ptr<sqlite3_stmt, TFinalizer> FLink;
     std::array<std::unique_ptr<sqlite3_stmt, TFinalizer>, GamesShapes> FGames;
     std::unique_ptr<sqlite3_stmt, TFinalizer> FLatest;
     std::unique_ptr<TCheckpointer> FCheckpointer;
 };
+
+// The one process that serves a SQLite file: an advisory lock (flock) on
+// FILE.lock beside it, held while this lives. The lock is the open file's, so
+// a second claim refuses even in the same process. Raises TStoreError.
+class TSqliteClaim {
+public:
+    explicit TSqliteClaim(const std::string& file);
+    ~TSqliteClaim();
+    TSqliteClaim(const TSqliteClaim&) = delete;
+    TSqliteClaim& operator=(const TSqliteClaim&) = delete;
+
+private:
+    int FDescriptor = -1;
+};
+
+// Writes a consistent copy of the SQLite file to the path with SQLite's online
+// backup, while a server may be writing the file: one file of mode 0600 (its
+// journal folded in), in place at once when complete. Raises TStoreError.
+void BackUpSqlite(const std::string& file, const std::string& copy);

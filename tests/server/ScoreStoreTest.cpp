@@ -1,17 +1,22 @@
 #include "server/Database.h"
 #include "server/ScoreStore.h"
+#include "server/SqliteDatabase.h"
 #include "support/Postgres.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <latch>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <numeric>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
@@ -71,12 +76,22 @@ TScoreRow Row(const std::string& name, int score = 100)
     return row;
 }
 
-// The statement that stores the row as the server would, for a session of the test's own.
-std::string InsertStatement(const TScoreRow& row)
+// The statement that stores the game as the server would, for a session of the test's own.
+std::string GameStatement(const TScoreRow& row)
+{
+    return "INSERT INTO games (colour_count, name, score, level, played_at, played_second, email, check_value,"
+           " organisation, received_at) VALUES ("
+        + std::to_string(row.ColourCount) + ", '" + row.Name + "', " + std::to_string(row.Score) + ", "
+        + std::to_string(row.Level) + ", '" + row.PlayedAt().substr(0, 16) + "', " + std::to_string(row.Second) + ", '"
+        + row.Email + "', " + std::to_string(row.CheckValue) + ", '" + row.Organisation + "', 'now')";
+}
+
+// The statement that stored a row in a database of schema version 1 or 2.
+std::string ScoresStatement(const TScoreRow& row, const std::string& receivedAt)
 {
     return "INSERT INTO scores VALUES (" + std::to_string(row.ColourCount) + ", '" + row.Organisation + "', '"
         + row.Name + "', '" + row.Email + "', " + std::to_string(row.Score) + ", " + std::to_string(row.Level) + ", '"
-        + row.PlayedAt() + "', " + std::to_string(row.CheckValue) + ", 'now')";
+        + row.PlayedAt() + "', " + std::to_string(row.CheckValue) + ", '" + receivedAt + "')";
 }
 
 TDatabaseAddress SqliteFile(const std::string& file)
@@ -148,13 +163,64 @@ TPageResult Page(TScoreStore& store, int colourCount, std::optional<std::string>
     return Answer(answer);
 }
 
+TGameQuery Query(std::optional<int> colourCount, std::optional<std::string> organisation = std::nullopt,
+                 std::optional<std::string> player = std::nullopt)
+{
+    TGameQuery query;
+    query.ColourCount = colourCount;
+    query.Organisation = std::move(organisation);
+    query.Player = std::move(player);
+    return query;
+}
+
 // The best games of table 5.
 std::vector<TRankedRow> Table(TDatabase& database, int limit = 10)
 {
-    TGameQuery query;
-    query.ColourCount = 5;
+    TGameQuery query = Query(5);
     query.Limit = limit;
     return database.Games(query);
+}
+
+// The query's games read in pages of the size, each after the last game of
+// the one before, until a page comes short.
+std::vector<TRankedRow> PageByPage(TDatabase& database, TGameQuery query, int size)
+{
+    query.Limit = size;
+    std::vector<TRankedRow> games;
+    // More pages than the games fill only when a cursor goes back.
+    for (int page = 0; page < 20; ++page) {
+        const std::vector<TRankedRow> read = database.Games(query);
+        games.insert(games.end(), read.begin(), read.end());
+        if (static_cast<int>(read.size()) < size)
+            break;
+        query.After = CursorAfter(read.back());
+    }
+    return games;
+}
+
+// What tells a test's games apart: their levels.
+std::vector<int> Levels(const std::vector<TRankedRow>& rows)
+{
+    std::vector<int> levels;
+    for (const TRankedRow& row : rows)
+        levels.push_back(row.Row.Level);
+    return levels;
+}
+
+std::vector<int> Ranks(const std::vector<TRankedRow>& rows)
+{
+    std::vector<int> ranks;
+    for (const TRankedRow& row : rows)
+        ranks.push_back(row.Rank);
+    return ranks;
+}
+
+std::vector<std::string> Organisations(const std::vector<TRankedRow>& rows)
+{
+    std::vector<std::string> organisations;
+    for (const TRankedRow& row : rows)
+        organisations.push_back(row.Row.Organisation);
+    return organisations;
 }
 
 std::vector<std::string> Names(const std::vector<TRankedRow>& rows)
@@ -177,15 +243,14 @@ std::string RaisedText(const std::function<void()>& open)
 
 class ScoreStore : public testing::TestWithParam<TBackend> {
 protected:
-    ScoreStore()
+    ScoreStore() { Address = NewAddress(); }
+
+    // A new, empty database.
+    TDatabaseAddress NewAddress()
     {
-        if (GetParam() == TBackend::SQLite) {
-            FFile = (Folder.Path() / "scores.sqlite").string();
-            Address.File = FFile;
-        } else {
-            FDatabase = TPostgres::Shared().NewDatabase();
-            Address = TPostgres::Shared().Address(FDatabase);
-        }
+        if (GetParam() == TBackend::SQLite)
+            return SqliteFile((Folder.Path() / ("scores-" + std::to_string(++FDatabases) + ".sqlite")).string());
+        return TPostgres::Shared().Address(TPostgres::Shared().NewDatabase());
     }
 
     TScoreStore::TSettings Settings()
@@ -206,33 +271,44 @@ protected:
         });
     }
 
-    // A session of the test's own on the store's database, as an administrator's.
-    std::function<void(const std::string&)> Session()
+    // A session of the test's own on the database (the store's unless told), as an administrator's.
+    std::function<void(const std::string&)> Session() { return Session(Address); }
+
+    std::function<void(const std::string&)> Session(const TDatabaseAddress& address)
     {
         if (GetParam() == TBackend::SQLite) {
-            auto session = std::make_shared<TSqliteSession>(FFile);
+            auto session = std::make_shared<TSqliteSession>(address.File);
             return [session](const std::string& sql) { session->Execute(sql); };
         }
-        auto session = std::make_shared<TPostgresSession>(TPostgres::Shared(), FDatabase);
+        auto session = std::make_shared<TPostgresSession>(TPostgres::Shared(), address.Database);
         return [session](const std::string& sql) { session->Execute(sql); };
+    }
+
+    // The database's file or the database itself removed under its connections.
+    void RemoveTheDatabase()
+    {
+        if (GetParam() == TBackend::SQLite)
+            std::filesystem::remove(Address.File);
+        else
+            TPostgres::Shared().Execute("postgres", "DROP DATABASE " + Address.Database + " WITH (FORCE)");
     }
 
     // A transaction that keeps the store's from writing until it ends.
     std::string LockStatement() const
     {
-        return GetParam() == TBackend::SQLite ? "BEGIN IMMEDIATE" : "BEGIN; LOCK TABLE scores IN ACCESS EXCLUSIVE MODE";
+        return GetParam() == TBackend::SQLite ? "BEGIN IMMEDIATE" : "BEGIN; LOCK TABLE games IN ACCESS EXCLUSIVE MODE";
     }
 
     // Inserting a row of the name fails, with the text "refused".
     void RefuseTheName(const std::string& name)
     {
         if (GetParam() == TBackend::SQLite)
-            Session()("CREATE TRIGGER refuse BEFORE INSERT ON scores WHEN NEW.name = '" + name
+            Session()("CREATE TRIGGER refuse BEFORE INSERT ON games WHEN NEW.name = '" + name
                       + "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
         else
             Session()("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF NEW.name = '" + name
                       + "' THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql;"
-                        " CREATE TRIGGER refuse BEFORE INSERT ON scores FOR EACH ROW EXECUTE FUNCTION refuse()");
+                        " CREATE TRIGGER refuse BEFORE INSERT ON games FOR EACH ROW EXECUTE FUNCTION refuse()");
     }
 
     // Every insert fails: SQLite by a trigger, PostgreSQL by a database whose
@@ -240,10 +316,10 @@ protected:
     void MakeReadOnly()
     {
         if (GetParam() == TBackend::SQLite)
-            Session()("CREATE TRIGGER read_only BEFORE INSERT ON scores "
+            Session()("CREATE TRIGGER read_only BEFORE INSERT ON games "
                       "BEGIN SELECT RAISE(ABORT, 'the database is read-only'); END");
         else
-            PostgresSessionsEnded("ALTER DATABASE " + FDatabase + " SET default_transaction_read_only = on");
+            PostgresSessionsEnded("ALTER DATABASE " + Address.Database + " SET default_transaction_read_only = on");
     }
 
     void MakeWritable()
@@ -251,22 +327,21 @@ protected:
         if (GetParam() == TBackend::SQLite)
             Session()("DROP TRIGGER read_only");
         else
-            PostgresSessionsEnded("ALTER DATABASE " + FDatabase + " RESET default_transaction_read_only");
+            PostgresSessionsEnded("ALTER DATABASE " + Address.Database + " RESET default_transaction_read_only");
     }
 
     void PostgresSessionsEnded(const std::string& statement)
     {
         TPostgres::Shared().Execute("postgres", statement);
         TPostgres::Shared().Execute("postgres", "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '"
-                                                    + FDatabase + "' AND pid <> pg_backend_pid()");
+                                                    + Address.Database + "' AND pid <> pg_backend_pid()");
     }
 
     TempFolder Folder;
     TDatabaseAddress Address;
 
 private:
-    std::string FFile;
-    std::string FDatabase;
+    int FDatabases = 0;
     std::mutex FLogMutex;
     std::vector<std::string> FLog;
 };
@@ -292,7 +367,7 @@ TEST_P(ScoreStore, StoresNothingOfATransactionWithARowThatFails)
     EXPECT_EQ(database->AddAll({Row("Good")}), std::vector{TAdded::Stored}) << "the connection goes on";
 }
 
-TEST_P(ScoreStore, TellsRowsApartByEveryFieldButTheCheckValue)
+TEST_P(ScoreStore, TellsGamesApartByColourCountNameScoreLevelAndTimeToTheMinute)
 {
     struct TCase {
         const char* Field;
@@ -301,9 +376,7 @@ TEST_P(ScoreStore, TellsRowsApartByEveryFieldButTheCheckValue)
     };
     const TCase cases[] = {
         {"colour count", [](TScoreRow& row) { row.ColourCount = 6; }, TAdded::Stored},
-        {"organisation", [](TScoreRow& row) { row.Organisation = "Other Club"; }, TAdded::Stored},
         {"name", [](TScoreRow& row) { row.Name = "Bo"; }, TAdded::Stored},
-        {"e-mail address", [](TScoreRow& row) { row.Email = "bo@example.org"; }, TAdded::Stored},
         {"score", [](TScoreRow& row) { row.Score = 101; }, TAdded::Stored},
         {"level", [](TScoreRow& row) { row.Level = 4; }, TAdded::Stored},
         {"year", [](TScoreRow& row) { row.Year = 2022; }, TAdded::Stored},
@@ -311,16 +384,133 @@ TEST_P(ScoreStore, TellsRowsApartByEveryFieldButTheCheckValue)
         {"day", [](TScoreRow& row) { row.Day = 13; }, TAdded::Stored},
         {"hour", [](TScoreRow& row) { row.Hour = 10; }, TAdded::Stored},
         {"minute", [](TScoreRow& row) { row.Minute = 31; }, TAdded::Stored},
-        {"second", [](TScoreRow& row) { row.Second = 16; }, TAdded::Stored},
+        {"organisation", [](TScoreRow& row) { row.Organisation = "Other Club"; }, TAdded::AlreadyStored},
+        {"e-mail address", [](TScoreRow& row) { row.Email = "bo@example.org"; }, TAdded::AlreadyStored},
+        {"second", [](TScoreRow& row) { row.Second = 16; }, TAdded::AlreadyStored},
         {"check value", [](TScoreRow& row) { row.CheckValue = 4321; }, TAdded::AlreadyStored},
     };
     const std::unique_ptr<TDatabase> database = OpenDatabase(Address);
     ASSERT_EQ(database->AddAll({Row("Ann")}), std::vector{TAdded::Stored});
+    std::size_t games = 1;
     for (const TCase& tested : cases) {
         TScoreRow row = Row("Ann");
         tested.Change(row);
         EXPECT_EQ(database->AddAll({row}), std::vector{tested.Expected}) << "another " << tested.Field;
+        games += tested.Expected == TAdded::Stored;
     }
+    EXPECT_EQ(database->Games(Query(std::nullopt)).size(), games);
+}
+
+TEST_P(ScoreStore, KeepsAGameOnceAndListsItUnderEveryOrganisationItCameUnder)
+{
+    struct TCase {
+        const char* How;
+        std::vector<std::vector<TScoreRow>> Transactions;
+    };
+    // The same game from another organisation, with another e-mail address and second.
+    const auto again = [](TScoreRow row) {
+        row.Organisation = "Other Club";
+        row.Email = "ann@other.example.org";
+        row.Second = 59;
+        return row;
+    };
+    const TCase cases[] = {
+        {"in two transactions", {{Row("Ann")}, {again(Row("Ann")), Row("Ann")}}},
+        {"in one transaction", {{Row("Bo"), again(Row("Bo")), Row("Bo")}}},
+    };
+    const std::unique_ptr<TDatabase> database = OpenDatabase(Address);
+    for (const TCase& tested : cases) {
+        SCOPED_TRACE(tested.How);
+        const std::string player = tested.Transactions.front().front().Name;
+        std::vector<TAdded> added;
+        for (const std::vector<TScoreRow>& rows : tested.Transactions)
+            for (const TAdded one : database->AddAll(rows))
+                added.push_back(one);
+        EXPECT_EQ(added, (std::vector{TAdded::Stored, TAdded::AlreadyStored, TAdded::AlreadyStored}));
+
+        const std::vector<TRankedRow> table = database->Games(Query(5, std::nullopt, player));
+        ASSERT_EQ(table.size(), 1u) << "stored once";
+        EXPECT_EQ(table.front().Row.Organisation, "Club") << "the first upload's";
+        EXPECT_EQ(table.front().Row.Second, 15) << "the first upload's";
+        for (const std::string organisation : {"Club", "Other Club"}) {
+            const std::vector<TRankedRow> listed = database->Games(Query(5, organisation, player));
+            EXPECT_EQ(Organisations(listed), std::vector{organisation}) << "once, under the page's organisation";
+            EXPECT_EQ(listed.at(0).Id, table.front().Id);
+        }
+    }
+}
+
+TEST_P(ScoreStore, PagesEveryListByACursorWithRanksGoingOn)
+{
+    // Ten games, each told apart by its level, in the order they are stored
+    // (of their ids): ties in score, in time to the minute and in name.
+    struct TGame {
+        const char* Name;
+        int Score;
+        int Level;
+        int ColourCount = 5;
+        int Hour = 12;
+        int Second = 0;
+        const char* Organisation = "Club";
+    };
+    const TGame games[] = {
+        {"Ann", 300, 2, 5, 12, 59}, {"Ann", 300, 1}, {"Bo", 300, 3}, {"Ann", 300, 4, 5, 13}, {"Cy", 500, 5},
+        {"Di", 100, 6}, {"Ann", 100, 7}, {"Ed", 300, 8, 6}, {"Fay", 100, 9, 5, 12, 0, "Other Club"},
+        {"Gus", 700, 10, 6, 12, 0, "Other Club"},
+    };
+    struct TCase {
+        const char* List;
+        TGameQuery Query;
+        std::vector<int> Levels;
+    };
+    const TCase cases[] = {
+        {"every colour count", Query(std::nullopt), {10, 5, 2, 1, 3, 8, 4, 7, 6, 9}},
+        {"table 5", Query(5), {5, 2, 1, 3, 4, 7, 6, 9}},
+        {"an organisation's table", Query(5, "Club"), {5, 2, 1, 3, 4, 7, 6}},
+        {"an organisation's of every colour count", Query(std::nullopt, "Club"), {5, 2, 1, 3, 8, 4, 7, 6}},
+        {"a player's of every colour count", Query(std::nullopt, std::nullopt, "Ann"), {2, 1, 4, 7}},
+        {"a player's table", Query(5, std::nullopt, "Ann"), {2, 1, 4, 7}},
+        {"a player's in an organisation", Query(5, "Club", "Ann"), {2, 1, 4, 7}},
+        {"nobody's", Query(6, std::nullopt, "Ann"), {}},
+    };
+    const std::unique_ptr<TDatabase> database = OpenDatabase(Address);
+    for (const TGame& game : games) {
+        TScoreRow row = Row(game.Name, game.Score);
+        row.Level = game.Level;
+        row.ColourCount = game.ColourCount;
+        row.Hour = game.Hour;
+        row.Minute = 0;
+        row.Second = game.Second;
+        row.Organisation = game.Organisation;
+        ASSERT_EQ(database->AddAll({row}), std::vector{TAdded::Stored});
+    }
+    for (const TCase& tested : cases) {
+        SCOPED_TRACE(tested.List);
+        std::vector<int> ranks(tested.Levels.size());
+        std::iota(ranks.begin(), ranks.end(), 1);
+        const std::vector<TRankedRow> whole = database->Games(tested.Query);
+        EXPECT_EQ(Levels(whole), tested.Levels) << "in one page";
+        const std::vector<TRankedRow> paged = PageByPage(*database, tested.Query, 3);
+        EXPECT_EQ(Levels(paged), tested.Levels) << "in pages of 3";
+        EXPECT_EQ(Ranks(paged), ranks);
+    }
+}
+
+TEST_P(ScoreStore, ListsTheLatestGamesFirstByTheArrivalOfTheirFirstUpload)
+{
+    TScoreRow first = Row("First");
+    const std::unique_ptr<TDatabase> database = OpenDatabase(Address);
+    ASSERT_EQ(database->AddAll({first}), std::vector{TAdded::Stored});
+    ASSERT_EQ(database->AddAll({Row("Second"), Row("Third")}), (std::vector{TAdded::Stored, TAdded::Stored}));
+    first.Organisation = "Other Club";
+    ASSERT_EQ(database->AddAll({first}), std::vector{TAdded::AlreadyStored});
+
+    EXPECT_EQ(Names(database->Latest(2)), (std::vector<std::string>{"Third", "Second"}))
+        << "a game that came again under another organisation is no later for it";
+    const std::vector<TRankedRow> latest = database->Latest(10);
+    EXPECT_EQ(Names(latest), (std::vector<std::string>{"Third", "Second", "First"}));
+    EXPECT_EQ(Ranks(latest), (std::vector{1, 2, 3}));
+    EXPECT_EQ(latest.back().Row.Organisation, "Club");
 }
 
 TEST_P(ScoreStore, PagesTheHigherScoreFirstThenTheEarlierDateThenTheName)
@@ -352,28 +542,59 @@ TEST_P(ScoreStore, PagesTheHigherScoreFirstThenTheEarlierDateThenTheName)
     EXPECT_EQ(Names(*club), (std::vector<std::string>{"Bo", "Cy", "Ann"})) << "the organisation's, up to the limit";
 }
 
-TEST_P(ScoreStore, UpgradesSchemaVersion1AndKeepsItsRows)
+TEST_P(ScoreStore, UpgradesAnOlderSchemaToOneGameARowLinkedToEveryOrganisation)
 {
-    {
-        const std::unique_ptr<TDatabase> old = OpenDatabase(Address, 1);
-        EXPECT_EQ(old->SchemaVersion(), 1);
-        Session()(InsertStatement(Row("Kept")));
+    // Uploads of an older schema, stored in another order than they arrived:
+    // one game three times (the first to arrive under "Other Club", with
+    // another e-mail address and second), and another game.
+    TScoreRow club = Row("Ann");
+    TScoreRow clubAgain = Row("Ann");
+    clubAgain.Email = "ann@new.example.org";
+    TScoreRow firstArrived = Row("Ann");
+    firstArrived.Organisation = "Other Club";
+    firstArrived.Email = "ann@other.example.org";
+    firstArrived.Second = 5;
+    const std::pair<TScoreRow, const char*> uploads[] = {
+        {club, "2023-01-02T00:00:00.000Z"},
+        {clubAgain, "2023-01-03T00:00:00.000Z"},
+        {firstArrived, "2023-01-01T00:00:00.000Z"},
+        {Row("Yo", 200), "2023-01-04T00:00:00.000Z"},
+    };
+    for (const int version : {1, 2}) {
+        SCOPED_TRACE(version);
+        const TDatabaseAddress address = NewAddress();
+        ASSERT_EQ(OpenDatabase(address, version)->SchemaVersion(), version);
+        const auto session = Session(address);
+        for (const auto& [row, receivedAt] : uploads)
+            session(ScoresStatement(row, receivedAt));
+
+        const std::unique_ptr<TDatabase> upgraded = OpenDatabase(address);
+        EXPECT_EQ(upgraded->SchemaVersion(), CurrentSchemaVersion);
+        const std::vector<TRankedRow> table = Table(*upgraded);
+        EXPECT_EQ(Names(table), (std::vector<std::string>{"Yo", "Ann"}));
+        EXPECT_EQ(Organisations(table), (std::vector<std::string>{"Club", "Other Club"})) << "the first to arrive";
+        EXPECT_EQ(table.at(1).Row.Second, 5);
+        EXPECT_EQ(Names(upgraded->Games(Query(5, "Club"))), (std::vector<std::string>{"Yo", "Ann"}));
+        EXPECT_EQ(Names(upgraded->Games(Query(5, "Other Club"))), std::vector<std::string>{"Ann"});
+        EXPECT_EQ(Names(upgraded->Latest(10)), (std::vector<std::string>{"Yo", "Ann"})) << "in the order they arrived";
+        TScoreRow third = club;
+        third.Organisation = "Third Club";
+        EXPECT_EQ(upgraded->AddAll({third, Row("New")}), (std::vector{TAdded::AlreadyStored, TAdded::Stored}));
+        EXPECT_THROW(session("SELECT 1 FROM scores"), std::runtime_error) << "the old table is gone";
     }
-    const std::unique_ptr<TDatabase> upgraded = OpenDatabase(Address);
-    EXPECT_EQ(upgraded->SchemaVersion(), CurrentSchemaVersion);
-    EXPECT_EQ(Names(Table(*upgraded)), std::vector<std::string>{"Kept"});
 }
 
 TEST_P(ScoreStore, RefusesANewerSchemaWithItsVersion)
 {
     OpenDatabase(Address);
     Session()("UPDATE schema_version SET version = 99");
-    const std::string refusal = "The database has schema version 99; this server knows up to 2";
+    const std::string refusal = "The database has schema version 99; this server knows up to 3";
     EXPECT_EQ(RaisedText([this] { OpenDatabase(Address); }), refusal);
     EXPECT_EQ(RaisedText([this] { TScoreStore store(Address, Settings()); }), refusal);
 }
 
-TEST_P(ScoreStore, ServersStartingTogetherAgreeOnTheSchemaAndStoreARowOnce)
+// Servers on PostgreSQL, or a server and its backup on SQLite.
+TEST_P(ScoreStore, ConnectionsOpeningTogetherAgreeOnTheSchemaAndStoreAGameOnce)
 {
     constexpr int servers = 4;
     std::latch start(servers);
@@ -385,8 +606,8 @@ TEST_P(ScoreStore, ServersStartingTogetherAgreeOnTheSchemaAndStoreARowOnce)
             std::string outcome;
             start.arrive_and_wait();
             try {
-                TScoreStore store(Address, Settings());
-                outcome = Upload(store, Row("Both")) == TUploadResult::Stored ? "stored" : "not stored";
+                const std::unique_ptr<TDatabase> database = OpenDatabase(Address);
+                outcome = database->AddAll({Row("Both")}) == std::vector{TAdded::Stored} ? "stored" : "not stored";
             } catch (const TStoreError& error) {
                 outcome = error.what();
             }
@@ -434,7 +655,7 @@ TEST_P(ScoreStore, AnswersADuplicateOfAnUncommittedRowOnceTheOtherTransactionEnd
         const TScoreRow row = Row(std::string("Other ") + tested.End);
         const auto other = Session();
         other("BEGIN");
-        other(InsertStatement(row));
+        other(GameStatement(row));
         std::future<TUploadResult> answer = Added(store, row);
         EXPECT_EQ(answer.wait_for(300ms), std::future_status::timeout) << "answered before the other transaction ended";
         other(tested.End);
@@ -504,6 +725,47 @@ TEST_P(ScoreStore, CommitsWhatIsQueuedWhenClosedAndAnswersLaterCallsFailedAtOnce
     EXPECT_EQ(after.get(), TUploadResult::Failed);
     EXPECT_FALSE(Page(store, 5, std::nullopt, 10));
     EXPECT_EQ(Table(*OpenDatabase(Address), 100).size(), 50u);
+}
+
+TEST_P(ScoreStore, ReadsAPagesListsOnOneConnectionAndNothingWhenTheReadingFails)
+{
+    TScoreRow other = Row("Bo");
+    other.ColourCount = 6;
+    TScoreStore store(Address, Settings());
+    ASSERT_EQ(Upload(store, Row("Ann")), TUploadResult::Stored);
+    ASSERT_EQ(Upload(store, other), TUploadResult::Stored);
+    const auto read = [&store](TPageRead reading) {
+        auto promise = std::make_shared<std::promise<std::optional<TPageLists>>>();
+        std::future<std::optional<TPageLists>> answer = promise->get_future();
+        store.Read(std::move(reading), [promise](std::optional<TPageLists> lists) { promise->set_value(std::move(lists)); });
+        return answer;
+    };
+
+    std::future<std::optional<TPageLists>> lists =
+        read([](TDatabase& database) { return TPageLists{Table(database), database.Latest(1)}; });
+    const std::optional<TPageLists> read1 = Answer(lists);
+    ASSERT_TRUE(read1);
+    ASSERT_EQ(read1->size(), 2u);
+    EXPECT_EQ(Names(read1->at(0)), std::vector<std::string>{"Ann"});
+    EXPECT_EQ(Names(read1->at(1)), std::vector<std::string>{"Bo"});
+
+    std::future<std::optional<TPageLists>> failed =
+        read([](TDatabase&) -> TPageLists { throw TStoreError("Cannot read the table: it fell over"); });
+    EXPECT_FALSE(Answer(failed));
+    EXPECT_TRUE(Logged("database error: Cannot read the table: it fell over", ""));
+
+    store.Close();
+    std::future<std::optional<TPageLists>> closed = read([](TDatabase& database) { return TPageLists{Table(database)}; });
+    ASSERT_EQ(closed.wait_for(0s), std::future_status::ready) << "answered at once";
+    EXPECT_FALSE(closed.get());
+}
+
+TEST_P(ScoreStore, ChecksThatTheDatabaseAnswersAndRaisesOnceItIsGone)
+{
+    const std::unique_ptr<TDatabase> database = OpenDatabase(Address);
+    EXPECT_NO_THROW(database->Check());
+    RemoveTheDatabase();
+    EXPECT_THROW(database->Check(), TStoreError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ScoreStore, testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
@@ -580,6 +842,66 @@ TEST(ScoreStoreOnSqlite, FoldsItsLogIntoTheFileWhileOpenAndRemovesItWhenClosed)
     store.Close();
     EXPECT_FALSE(std::filesystem::exists(file + "-wal"));
     EXPECT_EQ(Names(Table(*OpenDatabase(SqliteFile(file)))), std::vector<std::string>{"Ann"});
+}
+
+TEST(ScoreStoreOnSqlite, ServesItsFileFromOneStoreAtATimeWhateverItsConnections)
+{
+    TempFolder folder;
+    const std::string file = (folder.Path() / "scores.sqlite").string();
+    TScoreStore::TSettings readers;
+    readers.Readers = 4;
+    std::optional<TScoreStore> first(std::in_place, SqliteFile(file), readers);
+    EXPECT_EQ(RaisedText([&] { TScoreStore second(SqliteFile(file), {}); }),
+              file + " is in use by another blokkari-server process");
+    EXPECT_EQ(Upload(*first, Row("Ann")), TUploadResult::Stored) << "the first goes on";
+    first.reset();
+    TScoreStore after(SqliteFile(file), {});
+    EXPECT_EQ(Upload(after, Row("Ann")), TUploadResult::AlreadyStored) << "once the first closed";
+}
+
+TEST(ScoreStoreOnSqlite, BacksUpAConsistentCopyOfMode0600WhileTheStoreAddsGames)
+{
+    TempFolder folder;
+    const std::string file = (folder.Path() / "scores.sqlite").string();
+    const std::string copy = (folder.Path() / "copy.sqlite").string();
+    // Something of another mode at the copy's path already.
+    std::ofstream(copy) << "an older copy";
+    std::filesystem::permissions(copy, std::filesystem::perms(0644));
+    TScoreStore store(SqliteFile(file), {});
+    std::atomic<int> stored = 0;
+    std::atomic<bool> stop = false;
+    // Each game once the one before is committed: a consistent copy holds the first k.
+    std::thread adding([&] {
+        while (!stop && Upload(store, Row("Game " + std::to_string(stored.load()), stored.load()))
+                            == TUploadResult::Stored)
+            ++stored;
+    });
+    const auto until = TClock::now() + SafetyLimit;
+    while (stored < 20 && TClock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    std::string raised;
+    try {
+        BackUpSqlite(file, copy);
+    } catch (const TStoreError& error) {
+        raised = error.what();
+    }
+    const int storedAfter = stored + 1;
+    stop = true;
+    adding.join();
+    ASSERT_EQ(raised, "");
+
+    struct stat status {};
+    ASSERT_EQ(::stat(copy.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    const std::unique_ptr<TDatabase> copied = OpenDatabase(SqliteFile(copy));
+    EXPECT_EQ(copied->SchemaVersion(), CurrentSchemaVersion);
+    const std::vector<TRankedRow> games = copied->Latest(100000);
+    ASSERT_GE(games.size(), 20u);
+    EXPECT_LE(static_cast<int>(games.size()), storedAfter);
+    std::vector<std::string> expected;
+    for (int game = static_cast<int>(games.size()) - 1; game >= 0; --game)
+        expected.push_back("Game " + std::to_string(game));
+    EXPECT_EQ(Names(games), expected) << "the games committed first, every one of them";
 }
 
 TEST(ScoreStoreOnPostgres, KeepsAStoredRowThroughACrashOfTheDatabaseAndGoesOnAfterIt)
