@@ -96,6 +96,11 @@ std::optional<TServerOptions> ReadServerOptions(const std::vector<std::string>& 
             if (!text || text->empty())
                 return Refuse(error, "--database takes a file or a postgresql:// address");
             options.Database = *text;
+        } else if (name == "--backup") {
+            const std::optional<std::string> text = take();
+            if (!text || text->empty())
+                return Refuse(error, "--backup takes the file to write the copy to");
+            options.Backup = *text;
         } else if (name == "--uploads-per-minute") {
             const std::optional<std::string> text = take();
             const std::optional<long> count = text ? Number(*text, 0, 1000000000) : std::nullopt;
@@ -133,6 +138,8 @@ std::string ServerUsage()
            "  --database postgresql://user[:password]@host[:port]/database\n"
            "                            a PostgreSQL database, which any number of servers may share;\n"
            "                            without a password in it, PGPASSWORD or the password file gives it\n"
+           "  --backup FILE             write a consistent copy of the SQLite database to FILE (mode 0600),\n"
+           "                            also while a server runs on it, and end\n"
            "  --uploads-per-minute N    uploads one client may send a minute before 429 (default 600;\n"
            "                            0 for no limit); an IPv6 client counts by its /64\n"
            "  --behind-proxy            the client is the last address of X-Forwarded-For (set it in the proxy)\n"

@@ -21,6 +21,8 @@ struct TServerOptions {
     int Threads = 0;
     bool Help = false;
     bool Version = false;
+    // Where to write a copy of the SQLite database, instead of serving it.
+    std::optional<std::string> Backup;
 };
 
 // Reads the arguments after the program's name; nothing, with the reason in

@@ -2,6 +2,7 @@
 #include "server/Readiness.h"
 #include "server/ScoreServer.h"
 #include "server/ServerOptions.h"
+#include "server/SqliteDatabase.h"
 
 #include <atomic>
 #include <chrono>
@@ -50,6 +51,23 @@ std::string Url(const std::string& address, unsigned short port)
 {
     const std::string host = address.find(':') == std::string::npos ? address : "[" + address + "]";
     return "http://" + host + ":" + std::to_string(port) + "/";
+}
+
+// --backup: a copy of a SQLite database, which a server may be writing meanwhile.
+int BackUp(const TDatabaseAddress& database, const std::string& copy)
+{
+    if (database.Kind != TDatabaseAddress::SQLite) {
+        Say("--backup copies a SQLite database; back up a PostgreSQL database with pg_dump");
+        return 2;
+    }
+    try {
+        BackUpSqlite(database.File, copy);
+    } catch (const TStoreError& failure) {
+        Say(failure.what());
+        return 1;
+    }
+    Say("backed up " + database.File + " to " + copy);
+    return 0;
 }
 
 // Takes the stop signals until the server finished: the first stops it
@@ -121,6 +139,8 @@ int main(int argc, char** argv)
         Say(error);
         return 2;
     }
+    if (options->Backup)
+        return BackUp(*database, *options->Backup);
     const sigset_t signals = BlockSignals();
     TScoreServer server(SettingsOf(*options, *database));
     try {
