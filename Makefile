@@ -12,6 +12,9 @@ PACKAGES = cmake make g++ pkg-config qt6-base-dev qt6-wayland libsdl2-dev libfon
 # its many-machine test and its load benchmark.
 PACKAGES += libboost1.81-dev nlohmann-json3-dev libsqlite3-dev libpq-dev postgresql chromium \
             iproute2 nftables wrk
+# The server's readiness for systemd, and its package's test: the unit's
+# checks, its user (setpriv), a readiness listener, an upload, the proxy example.
+PACKAGES += libsystemd-dev systemd util-linux python3 curl openssl nginx
 
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = description:DescriptionFuzz bitmap:BitmapFuzz tables:TablesFuzz skin:SkinFuzz request:RequestFuzz connection:ConnectionFuzz
@@ -28,7 +31,7 @@ bench: build
 	$(BUILD_DIR)/bin/blokkari_bench
 	bench/startup.sh $(BUILD_DIR)
 
-# The Debian package, built apart in Release, into dist/.
+# The Debian packages, the game's and the server's, built apart in Release, into dist/.
 deb: packages
 	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 	cmake --build build-deb -j $(JOBS)
