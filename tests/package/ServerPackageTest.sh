@@ -167,6 +167,10 @@ else
   [ "$(stat -c '%a %U %G' "$state/scores.sqlite")" = "600 $user $user" ] ||
     fail "the database file: $(stat -c '%a %U %G' "$state/scores.sqlite")"
   [ "$(stat -c '%a %U' "$state")" = "700 $user" ] || fail "the state folder: $(stat -c '%a %U' "$state")"
+  # The manual page's backup, while the service runs.
+  (cd "$state" && runuser -u "$user" -- /usr/sbin/blokkari-server --backup backup.sqlite --database scores.sqlite 2>"$out/backup.log") ||
+    fail "the backup: $(cat "$out/backup.log")"
+  [ "$(stat -c '%a %U' "$state/backup.sqlite")" = "600 $user" ] && [ -s "$state/backup.sqlite" ] || fail "the backup's file"
   kill -TERM "$server"
   wait "$server" || fail "the server stopped with $?: $(cat "$out/server.log")"
   server=
