@@ -25,6 +25,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/package/copyright ${server_documents
 install(FILES ${CMAKE_SOURCE_DIR}/deploy/blokkari-server@.service ${CMAKE_SOURCE_DIR}/deploy/nginx-blokkari.conf
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/blokkari-server/examples COMPONENT server)
 
+list(APPEND CPACK_COMPONENTS_ALL server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME blokkari-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_SERVER_DESCRIPTION "high-score server of the Blokkari puzzle game
