@@ -1,4 +1,5 @@
 #include "Art.h"
+#include "DefaultSkin.h"
 #include "SkinArt.h"
 #include "SkinOrnaments.h"
 #include "SkinSounds.h"
@@ -47,21 +48,6 @@ const QColor CellDark(214, 222, 234);
 const QColor FieldFrame(111, 134, 170);
 const QColor StarGold(255, 200, 50);
 
-const std::vector<QColor>& BrickColours()
-{
-    static const std::vector<QColor> colours = {
-        QColor(36, 28, 104), QColor(190, 36, 40), QColor(50, 168, 80), QColor(100, 205, 240), QColor(255, 238, 110)};
-    return colours;
-}
-
-// The title's letters take the brick colours that stand out from the sky; the
-// deep blue brick would vanish in it.
-const std::vector<QColor>& TitleColours()
-{
-    static const std::vector<QColor> colours(BrickColours().begin() + 1, BrickColours().end());
-    return colours;
-}
-
 const ButtonLook& Look()
 {
     static const ButtonLook look{QColor(78, 128, 200), QColor(40, 78, 140), QColor(150, 185, 235), QColor(250, 250, 255)};
@@ -73,6 +59,23 @@ const ButtonLook& CloseLook()
     static const ButtonLook look{QColor(210, 90, 80), QColor(150, 40, 36), QColor(240, 170, 160), QColor(255, 250, 250)};
     return look;
 }
+
+}
+
+const std::vector<QColor>& DefaultSkinBricks()
+{
+    static const std::vector<QColor> colours = {
+        QColor(36, 28, 104), QColor(190, 36, 40), QColor(50, 168, 80), QColor(100, 205, 240), QColor(255, 238, 110)};
+    return colours;
+}
+
+const std::vector<QColor>& DefaultSkinTitleColours()
+{
+    static const std::vector<QColor> colours(DefaultSkinBricks().begin() + 1, DefaultSkinBricks().end());
+    return colours;
+}
+
+namespace {
 
 QImage Background()
 {
@@ -90,7 +93,7 @@ QImage Background()
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 90));
     painter.drawRoundedRect(QRectF(FieldAt, QSizeF(20 * Cell + 2 * Margin, 14 * Cell + 2 * Margin)).translated(4, 4), 4, 4);
-    PaintTitle(painter, QPointF(22, 60), 46, TitleColours());
+    PaintTitle(painter, QPointF(22, 60), 46, DefaultSkinTitleColours());
     painter.setFont(ArtFont(13, false));
     painter.setPen(CaptionInk);
     painter.drawText(QPointF(262, 58), QStringLiteral("clear the field, brick by brick"));
@@ -125,7 +128,7 @@ QImage Icon()
     QPainter painter(&painting);
     painter.setRenderHint(QPainter::Antialiasing);
     for (int k = 0; k < 3; ++k)
-        PaintBrick(painter, QRect(1 + 10 * k, 3, 10, 10), BrickColours()[k + 1], k + 1);
+        PaintBrick(painter, QRect(1 + 10 * k, 3, 10, 10), DefaultSkinBricks()[k + 1], k + 1);
     painter.end();
     return SkinIcon(painting);
 }
@@ -137,7 +140,7 @@ std::string Description()
         "; Blokkari's default skin, rendered by the generator in tools/ (make art).\n"
         "[squares]\nINVISIBLE=%1\nSQUARES=%2\nOFFSET=%3,%3\n\n"
         "[images]\nINVISIBLE=%1\nGrid=%4\nNEWGAME=%5\nHISCORE=%6\nABOUT=%7\nMINIMIZE=%8\nCLOSE=%9\n")
-        .arg(key).arg(BrickColours().size()).arg(Margin).arg(PlaceValue(FieldAt), PlaceValue(NewGameAt), PlaceValue(HighScoreAt),
+        .arg(key).arg(DefaultSkinBricks().size()).arg(Margin).arg(PlaceValue(FieldAt), PlaceValue(NewGameAt), PlaceValue(HighScoreAt),
                                                              PlaceValue(AboutAt), PlaceValue(MinimizeAt), PlaceValue(CloseAt));
     const QString rest = QStringLiteral(
         "Sun=%1\nStar=%2\n\n"
@@ -155,7 +158,7 @@ void RenderDefaultSkin(const std::filesystem::path& root)
     const std::filesystem::path folder = root / "skins" / "default";
     std::filesystem::create_directories(folder);
     SaveBitmap(Background(), folder / "bg.bmp");
-    SaveBitmap(BrickStrip(BrickColours(), Cell, CellLight), folder / "squares.bmp");
+    SaveBitmap(BrickStrip(DefaultSkinBricks(), Cell, CellLight), folder / "squares.bmp");
     SaveBitmap(FieldPicture(Cell, Margin, CellLight, CellDark, FieldFrame), folder / "Grid.bmp");
     SaveBitmap(CaptionButton(QStringLiteral("New game"), ButtonSize, Look(), PanelFill), folder / "newgame.bmp");
     SaveBitmap(CaptionButton(QStringLiteral("High scores"), ButtonSize, Look(), PanelFill), folder / "hiscore.bmp");
@@ -165,9 +168,9 @@ void RenderDefaultSkin(const std::filesystem::path& root)
     SaveBitmap(Ornament(OrnamentSize, PaintSun), folder / "Sun.bmp");
     SaveBitmap(Ornament(OrnamentSize, PaintMoon), folder / "Moon.bmp");
     SaveBitmap(Star(), folder / "Star.bmp");
-    SaveBitmap(NotePicture(QStringLiteral("Next Level!"), QColor(52, 150, 96), QColor(22, 84, 52), BrickColours()),
+    SaveBitmap(NotePicture(QStringLiteral("Next Level!"), QColor(52, 150, 96), QColor(22, 84, 52), DefaultSkinBricks()),
                folder / "nxtlevel.bmp");
-    SaveBitmap(NotePicture(QStringLiteral("Game Over!"), QColor(170, 52, 64), QColor(84, 20, 30), BrickColours()),
+    SaveBitmap(NotePicture(QStringLiteral("Game Over!"), QColor(170, 52, 64), QColor(84, 20, 30), DefaultSkinBricks()),
                folder / "gameover.bmp");
     SaveBitmap(Icon(), folder / "sm_icon.bmp");
     SaveText(Description(), folder / "blokkari.ini");
@@ -191,8 +194,8 @@ QImage Screenshot()
     QImage shot = Background().convertToFormat(QImage::Format_RGB32);
     QPainter painter(&shot);
     painter.drawImage(FieldAt, FieldPicture(Cell, Margin, CellLight, CellDark, FieldFrame));
-    const QImage bricks = BrickStrip(BrickColours(), Cell, CellLight);
-    const auto colours = static_cast<unsigned>(BrickColours().size());
+    const QImage bricks = BrickStrip(DefaultSkinBricks(), Cell, CellLight);
+    const auto colours = static_cast<unsigned>(DefaultSkinBricks().size());
     // A generator whose numbers every standard library agrees on.
     std::minstd_rand random(20261222);
     for (int column = 0; column < 20; ++column)
