@@ -15,11 +15,14 @@ blokkari_compress(blokkari_server_documents ${server_documents}
 
 install(TARGETS blokkari-server RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR} COMPONENT server)
 install(FILES ${server_documents}/blokkari-server.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8 COMPONENT server)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/blokkari-server.service DESTINATION ${BLOKKARI_UNIT_DIR} COMPONENT server)
+# Files of the system's own folders, outside any prefix: only the package (or an
+# install of this component alone) puts them there, never cmake --install --prefix DIR.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/blokkari-server.service DESTINATION ${BLOKKARI_UNIT_DIR}
+  COMPONENT server EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/blokkari-server.sysusers DESTINATION ${BLOKKARI_SYSUSERS_DIR}
-  RENAME blokkari-server.conf COMPONENT server)
+  RENAME blokkari-server.conf COMPONENT server EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/blokkari-server.default DESTINATION /etc/default
-  RENAME blokkari-server COMPONENT server)
+  RENAME blokkari-server COMPONENT server EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/package/copyright ${server_documents}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/blokkari-server COMPONENT server)
 install(FILES ${CMAKE_SOURCE_DIR}/deploy/blokkari-server@.service ${CMAKE_SOURCE_DIR}/deploy/nginx-blokkari.conf
