@@ -1,14 +1,18 @@
 #include "server/AccessLog.h"
+#include "server/PageJson.h"
 #include "server/Pages.h"
 #include "server/Routes.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Any bytes as a request's target, its first byte choosing the method and
 // the Accept header: routed, an upload stored in memory and the pages and
-// the log line written. The upload's e-mail address is a marker no other
-// field holds; it must reach neither a page, nor the JSON, nor the log.
+// the log line written, a page read from a database that holds that upload.
+// The upload's e-mail address is a marker no other field holds; it must
+// reach neither a page, nor the JSON, nor the log.
 
 namespace {
 
@@ -40,6 +44,40 @@ void Check(std::string_view text)
         __builtin_trap();
 }
 
+// Every page's games are the one game given, its e-mail address the marker.
+class TOneGameDatabase : public TDatabase {
+public:
+    explicit TOneGameDatabase(TRankedRow game) : FGame(std::move(game)) { FGame.Row.Email = Marker; }
+    std::vector<TAdded> AddAll(const std::vector<TScoreRow>& rows) override
+    {
+        return std::vector<TAdded>(rows.size(), TAdded::Stored);
+    }
+    std::vector<TRankedRow> Games(const TGameQuery& query) override
+    {
+        return std::vector<TRankedRow>(static_cast<std::size_t>(std::max(0, query.Limit)), FGame);
+    }
+    std::vector<TRankedRow> Latest(int) override { return {FGame}; }
+    void Check() override {}
+    int SchemaVersion() override { return CurrentSchemaVersion; }
+
+private:
+    TRankedRow FGame;
+};
+
+void CheckPages(const std::vector<TRankedRow>& games)
+{
+    const TScoreRow& row = games.front().Row;
+    for (const TGamesPage& page : {TGamesPage{.ColourCount = row.ColourCount}, TGamesPage{.Organisation = row.Organisation},
+                                   TGamesPage{.Player = row.Name}}) {
+        const TGamesShown shown{page, games, std::nullopt};
+        Check(GamesPage(shown));
+        Check(GamesJson(shown));
+    }
+    const THomeGames home{{games}, games};
+    Check(HomePage(home));
+    Check(HomeJson(home));
+}
+
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -52,13 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TRouted routed = Route(request, limit, TRateLimit::TClock::now());
     TResponse response;
     if (const auto* upload = std::get_if<TUploadJob>(&routed)) {
-        const std::vector<TRankedRow> rows{{1, upload->Row}};
-        Check(TablePage(upload->Row.ColourCount, std::nullopt, rows));
-        Check(TablePage(upload->Row.ColourCount, upload->Row.Organisation, rows));
-        Check(TableJson(upload->Row.ColourCount, upload->Row.Organisation, rows));
+        const std::vector<TRankedRow> games{{1, upload->Row, 1}};
+        CheckPages(games);
         response = UploadAnswer(TUploadResult::Stored);
     } else if (const auto* page = std::get_if<TPageJob>(&routed)) {
-        response = PageAnswer(*page, std::vector<TRankedRow>{});
+        TScoreRow game;
+        game.Name = "Ann";
+        TOneGameDatabase database({1, game, 1});
+        response = PageAnswer(*page, PageReading(*page)(database));
     } else {
         response = std::get<TResponse>(routed);
     }

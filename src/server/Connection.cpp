@@ -3,7 +3,7 @@
 #include "server/AccessLog.h"
 #include "server/ClientAddress.h"
 #include "server/ConnectionLimit.h"
-#include "server/Pages.h"
+#include "server/PageHtml.h"
 #include "server/Routes.h"
 #include "server/ScoreServer.h"
 #include "server/ScoreStore.h"
@@ -104,9 +104,9 @@ http::response<http::string_body> Message(const TResponse& answer, const TExchan
     message.set(http::field::cache_control, "no-cache");
     message.set("X-Content-Type-Options", "nosniff");
     if (answer.ContentType.starts_with("text/html"))
-        message.set("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
+        message.set("Content-Security-Policy", SitePolicy);
     for (const auto& [name, value] : answer.Headers)
-        message.insert(name, value);
+        message.set(name, value);
     if (!exchange.KeepAlive)
         message.set(http::field::connection, "close");
     else if (exchange.Http10)
@@ -281,11 +281,9 @@ asio::awaitable<TResponse> TConnection::Respond(TRouted& routed)
         co_return UploadAnswer(result.value_or(TUploadResult::Failed));
     }
     if (const auto* page = std::get_if<TPageJob>(&routed)) {
-        const auto best = [&](auto done) {
-            FShared.Store.Best(page->ColourCount, page->Organisation, PageRows, std::move(done));
-        };
-        std::optional<TPageResult> rows = co_await FromStore<TPageResult>(best);
-        co_return PageAnswer(*page, rows.value_or(TPageResult{}));
+        const auto read = [&](auto done) { FShared.Store.Read(PageReading(*page), std::move(done)); };
+        std::optional<std::optional<TPageLists>> lists = co_await FromStore<std::optional<TPageLists>>(read);
+        co_return PageAnswer(*page, lists.value_or(std::nullopt));
     }
     co_return std::get<TResponse>(std::move(routed));
 }
@@ -311,16 +309,18 @@ asio::awaitable<std::optional<TResult>> TConnection::FromStore(const TAsk& ask)
     co_return std::move(wait->Result);
 }
 
-// Logs the answer, then writes it within its deadline; false when it could
-// not be written. The line is in the log before the client can read the
-// answer; a cut connection answers and logs nothing.
+// Logs the answer (unless it is one not to log), then writes it within its
+// deadline; false when it could not be written. The line is in the log before
+// the client can read the answer; a cut connection answers and logs nothing.
 asio::awaitable<bool> TConnection::Send(const TResponse& answer, const TExchange& exchange)
 {
     if (!FSocket.is_open())
         co_return false;
     const double milliseconds = std::chrono::duration<double, std::milli>(TClock::now() - FStarted).count();
-    WriteLog(FShared.Settings.Log, AccessLogLine(std::chrono::system_clock::now(), exchange.Client, exchange.Line.Method,
-                                                 exchange.Line.Target, answer.Status, answer.Outcome, milliseconds));
+    if (answer.Logged)
+        WriteLog(FShared.Settings.Log, AccessLogLine(std::chrono::system_clock::now(), exchange.Client,
+                                                     exchange.Line.Method, exchange.Line.Target, answer.Status,
+                                                     answer.Outcome, milliseconds));
     http::response<http::string_body> message = Message(answer, exchange);
     Arm(WriteDeadline);
     const auto [error, bytes] = co_await http::async_write(FSocket, message, Nothrow);

@@ -3,6 +3,7 @@
 #include "server/Database.h"
 #include "server/RateLimit.h"
 #include "server/ScoreStore.h"
+#include "server/SiteAddress.h"
 
 #include <optional>
 #include <string>
@@ -27,19 +28,28 @@ struct TResponse {
     std::string Reason = "OK";
     std::string ContentType = "text/plain; charset=utf-8";
     std::string Body;
-    // Further header fields (Allow, Retry-After, Vary).
+    // Further header fields (Allow, Retry-After, Vary, Cache-Control), each
+    // in place of the server's own of that name.
     std::vector<std::pair<std::string, std::string>> Headers;
-    // For the log: "stored", "duplicate", "empty", "page", or the reason of a refusal.
+    // For the log: "stored", "duplicate", "empty", "page", "file", "healthy",
+    // or the reason of a refusal.
     std::string Outcome;
+    // False for a healthy answer to a monitor, which would flood the log.
+    bool Logged = true;
 };
 
-// A request that needs the store: an upload to commit, or a page to read.
+// The home page: the best games of every table and the latest uploads.
+struct THomePage {};
+// "/healthz": whether the database answers, for a monitor.
+struct THealthCheck {};
+
+// A request that needs the store: an upload to commit, or a page to read
+// (as HTML, or as JSON when the client asks for it).
 struct TUploadJob {
     TScoreRow Row;
 };
 struct TPageJob {
-    int ColourCount = 0;
-    std::optional<std::string> Organisation;
+    std::variant<THomePage, TGamesPage, THealthCheck> Page;
     bool Json = false;
 };
 using TRouted = std::variant<TResponse, TUploadJob, TPageJob>;
@@ -51,8 +61,12 @@ TRouted Route(const TRequest& request, TRateLimit& limit, TRateLimit::TClock::ti
 // The answer to an upload once the store has done with it.
 TResponse UploadAnswer(TUploadResult result);
 
-// The answer to a page once the store has read it.
-TResponse PageAnswer(const TPageJob& job, const TPageResult& rows);
+// What the store reads for the page, on one of its connections.
+TPageRead PageReading(const TPageJob& job);
+
+// The answer to the page once the store has read it, or nothing when the
+// database failed.
+TResponse PageAnswer(const TPageJob& job, const std::optional<TPageLists>& lists);
 
 // An answer of the server's own (a refusal before any route: 400, 408, 414,
 // 431, 503), as plain text or, to a browser, as a short page.

@@ -70,16 +70,18 @@ TEST_F(EndToEnd, TheHighScoreWindowTransmitsItsTableAndThePageListsItsRows)
     const THttpAnswer page = HttpGet(Server->Port(), std::string(ScriptPath) + "?6");
     ASSERT_EQ(page.Status, 200);
     const std::string& html = page.Body;
-    const std::size_t first = html.find("<td class=\"num rank\">1</td><td class=\"name\">Bo Ek</td><td class=\"num score\">4321</td>"
-                                        "<td class=\"num level\">5</td><td class=\"date\">2024-05-20 18:45</td>");
-    const std::size_t second = html.find("<td class=\"num rank\">2</td><td class=\"name\">Åsa &lt;Lund&gt;</td>"
-                                         "<td class=\"num score\">2100</td>");
-    const std::size_t third = html.find("<td class=\"num rank\">3</td><td class=\"name\">Missing</td><td class=\"num score\">900</td>");
+    const std::size_t first = html.find("<td class=\"num rank\">1</td><td class=\"name\"><a href=\"/players/Bo%20Ek\">Bo Ek</a>"
+                                        "</td><td class=\"num score\">4321</td><td class=\"num level\">5</td>"
+                                        "<td class=\"date\">2024-05-20 18:45</td>");
+    const std::size_t second = html.find("<td class=\"num rank\">2</td><td class=\"name\"><a href=\"/players/%C3%85sa%20%3CLund%3E\">"
+                                         "Åsa &lt;Lund&gt;</a></td><td class=\"num score\">2100</td>");
+    const std::size_t third = html.find("<td class=\"num rank\">3</td><td class=\"name\"><a href=\"/players/Missing\">Missing</a>"
+                                        "</td><td class=\"num score\">900</td>");
     EXPECT_NE(first, std::string::npos) << html;
     EXPECT_NE(second, std::string::npos) << html;
     EXPECT_NE(third, std::string::npos) << html;
     EXPECT_EQ(html.find("<td class=\"num rank\">4</td>"), std::string::npos) << "the 17 unfilled rows are not stored";
-    EXPECT_NE(html.find("<a href=\"/cgi-brenmoor/HighScore?6?Caf%E9%20Club\">Café Club</a>"), std::string::npos);
+    EXPECT_NE(html.find("<a href=\"/organisations/Caf%C3%A9%20Club\">Café Club</a>"), std::string::npos);
     EXPECT_EQ(html.find("example"), std::string::npos) << "no e-mail address, nor the placeholder";
 
     const std::vector<std::string> log = Server->LogLines();

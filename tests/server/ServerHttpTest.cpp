@@ -52,6 +52,17 @@ int RowsOnPage(const THttpAnswer& page)
     return CountOf(page.Body, "<td class=\"num rank\">");
 }
 
+// Where the page's link of the relation ("next", "first") leads, "" without one.
+std::string LinkedAddress(const std::string& page, const std::string& relation)
+{
+    const std::string start = "<a rel=\"" + relation + "\" href=\"";
+    const std::size_t at = page.find(start);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t from = at + start.size();
+    return page.substr(from, page.find('"', from) - from);
+}
+
 void ExecuteSqlite(const std::filesystem::path& file, const char* sql)
 {
     sqlite3* db = nullptr;
@@ -99,7 +110,7 @@ protected:
     void MakeReadOnly()
     {
         if (GetParam() == TBackend::SQLite)
-            ExecuteSqlite(FFile, "CREATE TRIGGER read_only BEFORE INSERT ON scores "
+            ExecuteSqlite(FFile, "CREATE TRIGGER read_only BEFORE INSERT ON games "
                                  "BEGIN SELECT RAISE(ABORT, 'the database is read-only'); END");
         else
             PostgresSessionsEnded("ALTER DATABASE " + FDatabase + " SET default_transaction_read_only = on");
@@ -140,11 +151,12 @@ TEST_P(ServerHttp, StoresTheKnownExampleRowAndShowsItOnThePage)
     EXPECT_EQ(page.Status, 200);
     EXPECT_EQ(page.Header("content-type"), "text/html; charset=utf-8");
     EXPECT_EQ(RowsOnPage(page), 1);
-    EXPECT_NE(page.Body.find("<td class=\"num rank\">1</td><td class=\"name\">Bo Ek</td><td class=\"num score\">1234</td>"
-                             "<td class=\"num level\">2</td><td class=\"date\">1999-05-31 14:05</td>"),
+    EXPECT_NE(page.Body.find("<tr><td class=\"num rank\">1</td><td class=\"name\"><a href=\"/players/Bo%20Ek\">Bo Ek</a>"
+                             "</td><td class=\"num score\">1234</td><td class=\"num level\">2</td><td class=\"date\">"
+                             "1999-05-31 14:05</td><td class=\"org\"><a href=\"/organisations/Chess%20Club\">Chess Club</a>"
+                             "</td></tr>"),
               std::string::npos)
         << page.Body;
-    EXPECT_NE(page.Body.find("<a href=\"/cgi-brenmoor/HighScore?5?Chess%20Club\">Chess Club</a>"), std::string::npos);
     EXPECT_EQ(page.Body.find(">none<"), std::string::npos) << "no e-mail address on a page";
     EXPECT_EQ(RowsOnPage(Get(Script + "6")), 0) << "another colour count's table";
 }
@@ -310,7 +322,7 @@ TEST_P(ServerHttp, ShowsAnOrganisationsPage)
     Upload(Row("Cid", 100, 7), 7, "Chess Club");
     const THttpAnswer all = Get(Script + "7");
     EXPECT_EQ(RowsOnPage(all), 3);
-    EXPECT_NE(all.Body.find("<a href=\"/cgi-brenmoor/HighScore?7?Caf%E9%20Noir\">Café Noir</a>"), std::string::npos);
+    EXPECT_NE(all.Body.find("<a href=\"/organisations/Caf%C3%A9%20Noir\">Café Noir</a>"), std::string::npos);
 
     const THttpAnswer club = Get(Script + "7?Chess%20Club");
     EXPECT_EQ(club.Status, 200);
@@ -335,7 +347,10 @@ TEST_P(ServerHttp, ShowsANameWithAScriptAsText)
     EXPECT_EQ(page.Body.find("<b>"), std::string::npos);
     EXPECT_NE(page.Body.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
     EXPECT_NE(page.Body.find("&lt;b&gt;Club&lt;/b&gt;"), std::string::npos);
-    EXPECT_NE(page.Header("content-security-policy").find("default-src 'none'"), std::string::npos);
+    EXPECT_EQ(page.Header("content-security-policy"),
+              "default-src 'none'; style-src 'self'; img-src 'self'; base-uri 'none'; form-action 'none'; "
+              "frame-ancestors 'none'")
+        << "the page's own stylesheet and pictures, nothing inline";
 }
 
 TEST_P(ServerHttp, AnswersJsonWithoutEmailAddresses)
@@ -395,8 +410,22 @@ TEST_P(ServerHttp, ShowsTheBest100ByScoreThenTheEarlierDate)
     EXPECT_NE(first, std::string::npos);
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
-    EXPECT_NE(page.Body.find("<td class=\"num rank\">100</td><td class=\"name\">Player 20</td>"), std::string::npos);
+    EXPECT_NE(page.Body.find("<td class=\"num rank\">100</td><td class=\"name\"><a href=\"/players/Player%2020\">"),
+              std::string::npos);
     EXPECT_EQ(page.Body.find("Player 19<"), std::string::npos) << "rank 101 is not shown";
+    EXPECT_EQ(page.Body.find("rel=\"first\""), std::string::npos);
+
+    const THttpAnswer next = Get(LinkedAddress(page.Body, "next"));
+    EXPECT_EQ(next.Status, 200);
+    EXPECT_EQ(RowsOnPage(next), 20);
+    EXPECT_NE(next.Body.find("<td class=\"num rank\">101</td><td class=\"name\"><a href=\"/players/Player%2019\">"),
+              std::string::npos)
+        << next.Body;
+    EXPECT_NE(next.Body.find("<td class=\"num rank\">120</td><td class=\"name\"><a href=\"/players/Player%200\">"),
+              std::string::npos);
+    EXPECT_EQ(next.Body.find("rel=\"next\""), std::string::npos) << "the last page";
+    EXPECT_EQ(LinkedAddress(next.Body, "first"), "/tables/9");
+    EXPECT_EQ(RowsOnPage(Get("/tables/9")), 100) << "the first page at the site's address";
 }
 
 TEST_P(ServerHttp, KeepsTheConnectionForATransmitOfTwentyRows)
@@ -501,16 +530,113 @@ TEST_P(ServerHttp, ShowsWindows1252TextsAsUnicode)
     Upload(Row("J\xfcrgen \x80\x99", 40, 10), 10, "\xc5sa Skola");
     const THttpAnswer page = Get(Script + "10");
     EXPECT_NE(page.Body.find("Jürgen €™"), std::string::npos) << page.Body;
-    EXPECT_NE(page.Body.find("<a href=\"/cgi-brenmoor/HighScore?10?%C5sa%20Skola\">Åsa Skola</a>"), std::string::npos);
-    EXPECT_EQ(RowsOnPage(Get(Script + "10?%C5sa%20Skola")), 1);
+    EXPECT_NE(page.Body.find("<a href=\"/organisations/%C3%85sa%20Skola\">Åsa Skola</a>"), std::string::npos);
+    EXPECT_NE(page.Body.find("<a href=\"/players/J%C3%BCrgen%20%E2%82%AC%E2%84%A2\">Jürgen €™</a>"), std::string::npos);
+    EXPECT_EQ(RowsOnPage(Get(Script + "10?%C5sa%20Skola")), 1) << "the game's address in its code page";
+    EXPECT_EQ(RowsOnPage(Get("/organisations/%C3%85sa%20Skola")), 1) << "the site's in UTF-8";
+    EXPECT_EQ(RowsOnPage(Get("/players/J%C3%BCrgen%20%E2%82%AC%E2%84%A2")), 1);
 }
 
-TEST_P(ServerHttp, ShowsAnIndexPage)
+TEST_P(ServerHttp, ShowsTheBestOfEveryTableAndTheLatestUploadsOnTheHomePage)
 {
-    const THttpAnswer index = Get("/");
-    EXPECT_EQ(index.Status, 200);
+    for (int i = 0; i < 12; ++i)
+        Upload(Row("Ann " + std::to_string(i), 100 + i, 5, 1 + i), 5, "Club");
+    Upload(Row("Bea", 50, 3), 3, "Club");
+    const THttpAnswer home = Get("/");
+    EXPECT_EQ(home.Status, 200);
+    EXPECT_EQ(home.Header("content-type"), "text/html; charset=utf-8");
     for (int count = 3; count <= 10; ++count)
-        EXPECT_NE(index.Body.find("<a href=\"/cgi-brenmoor/HighScore?" + std::to_string(count) + "\">"), std::string::npos);
+        EXPECT_NE(home.Body.find("<h2><a href=\"/tables/" + std::to_string(count) + "\">"), std::string::npos) << count;
+    const std::size_t latest = home.Body.find("<h2>Latest uploads</h2>");
+    ASSERT_NE(latest, std::string::npos);
+    const std::string tables = home.Body.substr(0, latest);
+    EXPECT_EQ(RowsOnPage({200, "", {}, tables}), 10 + 1) << "the top ten of five colours and Bea's";
+    EXPECT_NE(tables.find("Ann 11"), std::string::npos);
+    EXPECT_EQ(tables.find("Ann 1<"), std::string::npos) << "the eleventh best is not in the top ten";
+    const std::string uploads = home.Body.substr(latest);
+    EXPECT_EQ(CountOf(uploads, "<td class=\"num colours\">"), 13);
+    EXPECT_LT(uploads.find(">Bea<"), uploads.find(">Ann 11<")) << "the latest first";
+    EXPECT_EQ(home.Body.find("ann@example.org"), std::string::npos);
+}
+
+TEST_P(ServerHttp, ShowsAPlayersAndAnOrganisationsGamesOfEveryTable)
+{
+    Upload(Row("Ann", 300, 3), 3, "Chess Club");
+    Upload(Row("Ann", 700, 7), 7, "Go Club");
+    Upload(Row("Ann", 900, 9), 9, "Chess Club");
+    Upload(Row("Anna", 800, 7), 7, "Chess Club");
+    const THttpAnswer ann = Get("/players/Ann");
+    EXPECT_EQ(ann.Status, 200);
+    EXPECT_EQ(RowsOnPage(ann), 3) << "by the exact name";
+    EXPECT_NE(ann.Body.find("<td class=\"num rank\">1</td><td class=\"num colours\">9</td>"), std::string::npos);
+    EXPECT_NE(ann.Body.find("<td class=\"num rank\">3</td><td class=\"num colours\">3</td>"), std::string::npos);
+    EXPECT_NE(ann.Body.find("<title>Blokkari high scores: player Ann</title>"), std::string::npos);
+    EXPECT_EQ(ann.Body.find("Anna"), std::string::npos);
+    EXPECT_EQ(RowsOnPage(Get("/players/Ann?colours=7")), 1);
+    EXPECT_EQ(RowsOnPage(Get("/players/Nobody")), 0);
+
+    const THttpAnswer club = Get("/organisations/Chess%20Club");
+    EXPECT_EQ(RowsOnPage(club), 3);
+    EXPECT_LT(club.Body.find("<td class=\"num colours\">9</td>"), club.Body.find("<td class=\"num colours\">7</td>"));
+    EXPECT_NE(club.Body.find("<a href=\"/players/Anna\">Anna</a>"), std::string::npos);
+    EXPECT_EQ(RowsOnPage(Get("/organisations/Chess%20Club?colours=7")), 1);
+    EXPECT_EQ(RowsOnPage(Get(Script + "7?Chess%20Club")), 1) << "the game's address of the same games";
+    EXPECT_EQ(Get("/players/%G1").Status, 400);
+    EXPECT_EQ(Get("/tables/11").Status, 404);
+}
+
+TEST_P(ServerHttp, AnswersEveryPageAsJsonToThoseWhoAskForIt)
+{
+    Upload(Row("Ann", 300, 6, 1, "ann@example.org"), 6, "Chess Club");
+    for (const std::string target : {std::string("/"), Script + "6", std::string("/tables/6"),
+                                     std::string("/organisations/Chess%20Club"), std::string("/players/Ann")}) {
+        const THttpAnswer answer = Get(target, {"Accept: application/json"});
+        EXPECT_EQ(answer.Status, 200) << target;
+        EXPECT_EQ(answer.Header("content-type"), "application/json") << target;
+        EXPECT_EQ(answer.Header("vary"), "Accept") << target;
+        EXPECT_EQ(answer.Body.find("example.org"), std::string::npos) << target;
+        const nlohmann::json page = nlohmann::json::parse(answer.Body);
+        const nlohmann::json& rows = target == "/" ? page["latest"] : page["rows"];
+        ASSERT_EQ(rows.size(), 1u) << target;
+        EXPECT_EQ(rows[0]["name"], "Ann") << target;
+        EXPECT_EQ(rows[0]["colourCount"], 6) << target;
+    }
+    const nlohmann::json player = nlohmann::json::parse(Get("/players/Ann", {"Accept: application/json"}).Body);
+    EXPECT_EQ(player["player"], "Ann");
+    EXPECT_TRUE(player["next"].is_null());
+    const nlohmann::json home = nlohmann::json::parse(Get("/", {"Accept: application/json"}).Body);
+    EXPECT_EQ(home["tables"][3]["colourCount"], 6);
+    EXPECT_EQ(home["tables"][3]["rows"][0]["score"], 300);
+}
+
+TEST_P(ServerHttp, AnswersAMonitorsHealthCheckWithoutALogLine)
+{
+    const THttpAnswer healthy = Get("/healthz");
+    EXPECT_EQ(healthy.Status, 200);
+    EXPECT_EQ(healthy.Body, "ok\n");
+    Get(Script + "5");
+    Server().Stop();
+    const std::vector<std::string> log = Server().LogLines();
+    ASSERT_EQ(log.size(), 1u) << "the page's line alone";
+    EXPECT_NE(log[0].find(" GET /cgi-brenmoor/HighScore?5 200 "), std::string::npos);
+}
+
+TEST_P(ServerHttp, ServesTheSitesStylesheetAndPicturesToBeKept)
+{
+    const THttpAnswer home = Get("/");
+    for (const char* name : {"site.css", "logo.png", "favicon.png"}) {
+        const std::size_t at = home.Body.find(std::string("/site/") + name + "?v=");
+        ASSERT_NE(at, std::string::npos) << name;
+        const THttpAnswer file = Get(home.Body.substr(at, home.Body.find('"', at) - at));
+        EXPECT_EQ(file.Status, 200) << name;
+        EXPECT_EQ(file.Header("cache-control"), "public, max-age=31536000, immutable") << name;
+        EXPECT_EQ(file.Header("content-type"), std::string(name).ends_with(".css") ? "text/css; charset=utf-8" : "image/png");
+        EXPECT_FALSE(file.Body.empty());
+    }
+    const THttpAnswer icon = Get("/favicon.ico");
+    EXPECT_EQ(icon.Status, 200);
+    EXPECT_EQ(icon.Header("cache-control"), "public, max-age=86400");
+    EXPECT_EQ(Get("/site/nothing.png").Status, 404);
 }
 
 TEST(ServerOnSqlite, RefusesUploadsOnceItsFileIsDeletedUntilARestart)
@@ -535,6 +661,26 @@ TEST(ServerOnSqlite, RefusesUploadsOnceItsFileIsDeletedUntilARestart)
     TTestServer restarted(settings);
     EXPECT_EQ(HttpGet(restarted.Port(), UploadTarget(Row("Ann", 10, 5), 5, "Club")).Body, "Stored\n");
     EXPECT_EQ(RowsOnPage(HttpGet(restarted.Port(), Script + "5")), 1);
+}
+
+TEST(ServerOnSqlite, AnswersTheHealthCheck503AndLogsItOnceItsFileIsDeleted)
+{
+    TempFolder folder;
+    TServerSettings settings;
+    settings.Database.File = (folder.Path() / "scores.sqlite").string();
+    TTestServer server(settings);
+    EXPECT_EQ(HttpGet(server.Port(), "/healthz").Status, 200);
+    std::filesystem::remove(settings.Database.File);
+    const THttpAnswer failed = HttpGet(server.Port(), "/healthz");
+    EXPECT_EQ(failed.Status, 503);
+    EXPECT_EQ(failed.Reason, "Database unavailable");
+    const std::vector<std::string> log = server.LogLines();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) { return line.find(" GET /healthz ") != std::string::npos; }),
+              1);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.find(" GET /healthz 503 \"Database unavailable\" ") != std::string::npos;
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServerHttp, testing::Values(TBackend::SQLite, TBackend::PostgreSQL),

@@ -1,6 +1,7 @@
 #include "rules/HighScoreTables.h"
 #include "rules/Upload.h"
 #include "server/DatabaseAddress.h"
+#include "server/PageJson.h"
 #include "server/Pages.h"
 #include "server/Protocol.h"
 #include "server/RateLimit.h"
@@ -8,12 +9,16 @@
 #include "server/AccessLog.h"
 #include "server/ClientAddress.h"
 #include "server/ServerOptions.h"
+#include "server/SiteAddress.h"
 #include "server/Windows1252.h"
 #include "support/Entries.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -38,6 +43,14 @@ TUploadReading Read(const std::vector<std::string>& fields)
 THighScoreEntry Row(const char* name, int score, int colourCount)
 {
     return SignedEntry(name, "bo@example.org", score, 3, {2021, 2, 28, 23, 59, 58}, colourCount);
+}
+
+int CountOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
 }
 
 std::string Reason(const TUploadReading& reading)
@@ -291,28 +304,6 @@ TEST(Windows1252, GoesThereAndBackForEveryByte)
     EXPECT_EQ(ToWindows1252("日"), "?") << "outside the code page";
 }
 
-TEST(TablePage, EscapesEveryTextFromAnUpload)
-{
-    TRankedRow ranked;
-    ranked.Rank = 1;
-    ranked.Row.Name = "<script>alert(\"x\")</script>";
-    ranked.Row.Organisation = "A&B <i>";
-    ranked.Row.Email = "secret@example.org";
-    ranked.Row.Score = 10;
-    ranked.Row.Level = 1;
-    ranked.Row.Year = 2020;
-    ranked.Row.Month = 1;
-    ranked.Row.Day = 2;
-    const std::string html = TablePage(5, std::nullopt, {ranked});
-    EXPECT_EQ(html.find("<script>"), std::string::npos);
-    EXPECT_EQ(html.find("<i>"), std::string::npos);
-    EXPECT_NE(html.find("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;"), std::string::npos);
-    EXPECT_NE(html.find("A&amp;B &lt;i&gt;"), std::string::npos);
-    EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
-    EXPECT_EQ(html.find("secret"), std::string::npos);
-    EXPECT_EQ(TableJson(5, std::nullopt, {ranked}).find("secret"), std::string::npos);
-}
-
 TEST(ServerOptions, ReadsTheCommandLine)
 {
     std::string error;
@@ -470,7 +461,7 @@ struct TRouteCase {
     std::string Method;
     std::string Target;
     std::string Accept;
-    int Status;  // 0: a job for the store
+    int Status;  // 0: a job for the store, its outcome "upload" or "page"
     const char* Outcome;
 };
 
@@ -480,13 +471,20 @@ const std::string Script = std::string(ScriptPath) + "?";
 const std::string KnownExample = Script + "5?Chess%20Club?%31%39%39%39?%35?%33%31?%31%34?%35?%39?%31%32%33%34?%32?"
                                          "Bo%20Ek?none?%2D%31%31%32%39%31%36%35%31%37";
 
+// The target the game sends for the row.
+std::string GameTarget(const THighScoreEntry& row, int colourCount, const std::string& organisation)
+{
+    return UploadCommonPart(Script, std::to_string(colourCount), organisation) + UploadEntryPart(row, "x@example.org");
+}
+
 TEST_P(Routes, AnswerOrHandTheStoreTheirJob)
 {
     TRateLimit limit(600);
     const TRouteCase& c = GetParam();
     const TRouted routed = Route({c.Method, c.Target, c.Accept, "10.0.0.1"}, limit, TRateLimit::TClock::now());
     if (c.Status == 0) {
-        EXPECT_FALSE(std::holds_alternative<TResponse>(routed));
+        EXPECT_EQ(std::holds_alternative<TUploadJob>(routed), std::string(c.Outcome) == "upload");
+        EXPECT_EQ(std::holds_alternative<TPageJob>(routed), std::string(c.Outcome) == "page");
         return;
     }
     ASSERT_TRUE(std::holds_alternative<TResponse>(routed));
@@ -497,20 +495,50 @@ TEST_P(Routes, AnswerOrHandTheStoreTheirJob)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Routes,
-    testing::Values(TRouteCase{"Upload", "GET", KnownExample, "", 0, ""},
-                    TRouteCase{"Page", "GET", Script + "5", "", 0, ""},
-                    TRouteCase{"HeadOfAPage", "HEAD", Script + "5?Club", "", 0, ""},
-                    TRouteCase{"Index", "GET", "/", "", 200, "page"},
-                    TRouteCase{"EmptyRow", "GET",
-                               Script + "5?Club?%30?%30?%30?%30?%30?%30?%30?%30?Missing?none?%30", "", 200, "empty"},
-                    TRouteCase{"BadCheckValue", "GET", KnownExample + "%31", "", 400, "Bad check value"},
-                    TRouteCase{"UploadByHead", "HEAD", KnownExample, "", 405, "Method not allowed"},
-                    TRouteCase{"PostToThePage", "POST", Script + "5", "", 405, "Method not allowed"},
-                    TRouteCase{"UnknownMethod", "BREW", "/", "", 405, "Method not allowed"},
-                    TRouteCase{"OtherPath", "GET", "/cgi-bin/HighScore?5", "", 404, "No such page"},
-                    TRouteCase{"ThreeFields", "GET", Script + "5?a?b", "", 400, "Wrong number of fields"},
-                    TRouteCase{"ElevenColours", "GET", Script + "11", "application/json", 404, "Unknown colour count"},
-                    TRouteCase{"BrokenOrganisation", "GET", Script + "5?%G1", "", 400, "Malformed organisation"}),
+    testing::Values(
+        TRouteCase{"Upload", "GET", KnownExample, "", 0, "upload"},
+        TRouteCase{"UploadWithAQuestionMarkInTheName", "GET", GameTarget(Row("Bo?", 70, 5), 5, "Club"), "", 0, "upload"},
+        TRouteCase{"Page", "GET", Script + "5", "", 0, "page"},
+        TRouteCase{"HeadOfAPage", "HEAD", Script + "5?Club", "", 0, "page"},
+        TRouteCase{"Home", "GET", "/", "", 0, "page"},
+        TRouteCase{"HomeAsJson", "GET", "/", "application/json", 0, "page"},
+        TRouteCase{"Health", "GET", "/healthz", "", 0, "page"},
+        TRouteCase{"HeadOfHealth", "HEAD", "/healthz", "", 0, "page"},
+        TRouteCase{"Table", "GET", "/tables/5", "", 0, "page"},
+        TRouteCase{"TableAfterAGame", "GET", "/tables/5?after=100,1234,202001021200,17,Player%2020", "", 0, "page"},
+        TRouteCase{"TableWithOtherParameters", "GET", "/tables/10?from=mail&colours=3", "", 0, "page"},
+        TRouteCase{"Organisation", "GET", "/organisations/Chess%20Club", "", 0, "page"},
+        TRouteCase{"OrganisationOfOneTable", "GET", "/organisations/Chess%20Club?colours=7", "", 0, "page"},
+        TRouteCase{"NoOrganisation", "GET", "/organisations/", "", 0, "page"},
+        TRouteCase{"Player", "GET", "/players/Bo%20Ek?colours=3&after=1,2,202001021200,3,Bo%20Ek", "", 0, "page"},
+        TRouteCase{"Stylesheet", "GET", "/site/site.css", "", 200, "file"},
+        TRouteCase{"Logo", "HEAD", "/site/logo.png?v=old", "", 200, "file"},
+        TRouteCase{"Favicon", "GET", "/favicon.ico", "", 200, "file"},
+        TRouteCase{"EmptyRow", "GET", Script + "5?Club?%30?%30?%30?%30?%30?%30?%30?%30?Missing?none?%30", "", 200,
+                   "empty"},
+        TRouteCase{"BadCheckValue", "GET", KnownExample + "%31", "", 400, "Bad check value"},
+        TRouteCase{"UploadByHead", "HEAD", KnownExample, "", 405, "Method not allowed"},
+        TRouteCase{"PostToThePage", "POST", Script + "5", "", 405, "Method not allowed"},
+        TRouteCase{"UnknownMethod", "BREW", "/", "", 405, "Method not allowed"},
+        TRouteCase{"PostToHealth", "POST", "/healthz", "", 405, "Method not allowed"},
+        TRouteCase{"PutAPicture", "PUT", "/site/logo.png", "", 405, "Method not allowed"},
+        TRouteCase{"PostToAPlayer", "POST", "/players/Ann", "", 405, "Method not allowed"},
+        TRouteCase{"OtherPath", "GET", "/cgi-bin/HighScore?5", "", 404, "No such page"},
+        TRouteCase{"MissingPicture", "GET", "/site/nothing.png", "", 404, "No such page"},
+        TRouteCase{"TablesWithoutACount", "GET", "/tables/", "", 404, "No such page"},
+        TRouteCase{"TableOfElevenColours", "GET", "/tables/11", "", 404, "No such page"},
+        TRouteCase{"PlayerInAFolder", "GET", "/players/Ann/games", "", 404, "No such page"},
+        TRouteCase{"ThreeFields", "GET", Script + "5?a?b", "", 400, "Wrong number of fields"},
+        TRouteCase{"ElevenColours", "GET", Script + "11", "application/json", 404, "Unknown colour count"},
+        TRouteCase{"BrokenOrganisation", "GET", Script + "5?%G1", "", 400, "Malformed organisation"},
+        TRouteCase{"ShortCursor", "GET", "/tables/5?after=100,1234,202001021200", "", 400, "Bad address"},
+        TRouteCase{"CursorWithSeconds", "GET", "/tables/5?after=1,2,20200102120000,3,x", "", 400, "Bad address"},
+        TRouteCase{"CursorOfWords", "GET", "/tables/5?after=one,2,202001021200,3,x", "", 400, "Bad address"},
+        TRouteCase{"BrokenEscapeInAPlayer", "GET", "/players/%G1", "", 400, "Bad address"},
+        TRouteCase{"PlayerOutsideTheCodePage", "GET", "/players/%E6%97%A5", "", 400, "Bad address"},
+        TRouteCase{"BrokenUtf8", "GET", "/organisations/%C3", "", 400, "Bad address"},
+        TRouteCase{"ZeroByte", "GET", "/players/a%00b", "", 400, "Bad address"},
+        TRouteCase{"ColoursOfNoTable", "GET", "/organisations/Club?colours=2", "", 400, "Bad address"}),
     [](const testing::TestParamInfo<TRouteCase>& info) { return std::string(info.param.Name); });
 
 TEST(Routes, AnswerABrowserWithAPageAndJsonWithJson)
@@ -522,11 +550,17 @@ TEST(Routes, AnswerABrowserWithAPageAndJsonWithJson)
     EXPECT_NE(std::get<TResponse>(missing).Body.find("<h2>404 No such page</h2>"), std::string::npos);
     const TRouted json = Route({"GET", Script + "2", "application/json", "::1"}, limit, now);
     EXPECT_EQ(std::get<TResponse>(json).Body, "{\"error\":\"Unknown colour count\"}");
+    const TRouted badAddress = Route({"GET", "/players/%G1", "application/json", "::1"}, limit, now);
+    EXPECT_EQ(std::get<TResponse>(badAddress).Body, "{\"error\":\"Bad address\"}");
     const TPageJob page = std::get<TPageJob>(Route({"GET", Script + "5?Caf%E9", "Application/JSON", "::1"}, limit, now));
-    EXPECT_EQ(page.Organisation, "Café");
+    const TGamesPage& games = std::get<TGamesPage>(page.Page);
+    EXPECT_EQ(games.ColourCount, 5);
+    EXPECT_EQ(games.Organisation, "Café");
     EXPECT_TRUE(page.Json);
     EXPECT_EQ(PageAnswer(page, std::nullopt).Status, 503);
-    EXPECT_EQ(PageAnswer(page, std::vector<TRankedRow>{}).ContentType, "application/json");
+    EXPECT_EQ(PageAnswer(page, TPageLists{{}}).ContentType, "application/json");
+    const TPageJob html = std::get<TPageJob>(Route({"GET", "/", "text/html,*/*", "::1"}, limit, now));
+    EXPECT_FALSE(html.Json);
 }
 
 TEST(Routes, AnswerWhatTheStoreDidWithAnUpload)
@@ -548,11 +582,372 @@ TEST(Routes, LimitUploadsPerClientButNotPages)
     ASSERT_TRUE(std::holds_alternative<TResponse>(refused));
     EXPECT_EQ(std::get<TResponse>(refused).Status, 429);
     EXPECT_EQ(std::get<TResponse>(refused).Headers.at(0).first, "Retry-After");
-    EXPECT_TRUE(std::holds_alternative<TPageJob>(Route({"GET", Script + "5", "", "10.1.1.1"}, limit, now)));
+    for (const char* page : {"/cgi-brenmoor/HighScore?5", "/", "/healthz", "/tables/5", "/site/site.css"}) {
+        const TRouted routed = Route({"GET", page, "", "10.1.1.1"}, limit, now);
+        const auto* answer = std::get_if<TResponse>(&routed);
+        EXPECT_TRUE(std::holds_alternative<TPageJob>(routed) || (answer && answer->Status == 200)) << page;
+    }
     const std::string emptyRow = Script + "5?Club?%30?%30?%30?%30?%30?%30?%30?%30?Missing?none?%30";
     for (int i = 0; i < 19; ++i)
         EXPECT_EQ(std::get<TResponse>(Route({"GET", emptyRow, "", "10.1.1.1"}, limit, now)).Outcome, "empty")
             << "a Transmit's unfilled rows are no uploads";
+}
+
+// A database that hands out made-up games and notes what it was asked.
+class TMadeUpDatabase : public TDatabase {
+public:
+    std::vector<TAdded> AddAll(const std::vector<TScoreRow>& rows) override
+    {
+        return std::vector<TAdded>(rows.size(), TAdded::Stored);
+    }
+    std::vector<TRankedRow> Games(const TGameQuery& query) override
+    {
+        Queries.push_back(query);
+        return MadeUp(std::min(query.Limit, Stored), query.After ? query.After->Rank + 1 : 1);
+    }
+    std::vector<TRankedRow> Latest(int limit) override
+    {
+        LatestLimits.push_back(limit);
+        return MadeUp(std::min(limit, Stored), 1);
+    }
+    void Check() override
+    {
+        ++Checks;
+        if (Broken)
+            throw TStoreError("the database is gone");
+    }
+    int SchemaVersion() override { return CurrentSchemaVersion; }
+
+    // Games numbered from the rank on: "Player 1" with 10000 points, "Player 2" with 9990, ...
+    static std::vector<TRankedRow> MadeUp(int count, int firstRank)
+    {
+        std::vector<TRankedRow> games;
+        for (int rank = firstRank; rank < firstRank + count; ++rank) {
+            TRankedRow game;
+            game.Rank = rank;
+            game.Id = 1000 + rank;
+            game.Row.ColourCount = 3 + rank % 8;
+            game.Row.Name = "Player " + std::to_string(rank);
+            game.Row.Email = "secret" + std::to_string(rank) + "@example.org";
+            game.Row.Organisation = rank % 2 ? "Chess Club" : "Go Club";
+            game.Row.Score = 10000 - 10 * rank;
+            game.Row.Level = 1 + rank % 9;
+            game.Row.Year = 2020;
+            game.Row.Month = 1;
+            game.Row.Day = 2;
+            game.Row.Hour = 12;
+            game.Row.Minute = rank % 60;
+            game.Row.Second = 7;
+            games.push_back(game);
+        }
+        return games;
+    }
+
+    int Stored = 1000;
+    bool Broken = false;
+    std::vector<TGameQuery> Queries;
+    std::vector<int> LatestLimits;
+    int Checks = 0;
+};
+
+TPageJob PageJobOf(const std::string& target, std::string_view accept = "")
+{
+    TRateLimit limit(600);
+    return std::get<TPageJob>(Route({"GET", target, accept, "10.0.0.1"}, limit, TRateLimit::TClock::now()));
+}
+
+TResponse Answered(const std::string& target, TMadeUpDatabase& database, std::string_view accept = "")
+{
+    const TPageJob job = PageJobOf(target, accept);
+    return PageAnswer(job, PageReading(job)(database));
+}
+
+TEST(Routes, ReadTheHomePagesTablesAndLatestGamesOnOneConnection)
+{
+    TMadeUpDatabase database;
+    const TResponse home = Answered("/", database);
+    ASSERT_EQ(database.Queries.size(), 8u);
+    for (int i = 0; i < 8; ++i) {
+        const TGameQuery& query = database.Queries[i];
+        EXPECT_EQ(query.ColourCount, 3 + i);
+        EXPECT_EQ(query.Limit, 10);
+        EXPECT_FALSE(query.Organisation || query.Player || query.After);
+    }
+    EXPECT_EQ(database.LatestLimits, std::vector<int>{20});
+    EXPECT_EQ(home.Status, 200);
+    EXPECT_EQ(home.Outcome, "page");
+    for (int count = 3; count <= 10; ++count)
+        EXPECT_NE(home.Body.find("<h2><a href=\"/tables/" + std::to_string(count) + "\">" + std::to_string(count)
+                                 + " colours</a></h2>"),
+                  std::string::npos)
+            << count;
+    EXPECT_NE(home.Body.find("<h2>Latest uploads</h2>"), std::string::npos);
+    EXPECT_EQ(home.Body.find("secret"), std::string::npos);
+}
+
+struct TReadCase {
+    const char* Name;
+    std::string Target;
+    std::optional<int> ColourCount;
+    std::optional<std::string> Organisation;
+    std::optional<std::string> Player;
+    std::optional<int> AfterRank;
+};
+
+class PageReadings : public testing::TestWithParam<TReadCase> {};
+
+TEST_P(PageReadings, AskForOneGameMoreThanThePageShows)
+{
+    const TReadCase& c = GetParam();
+    TMadeUpDatabase database;
+    Answered(c.Target, database);
+    ASSERT_EQ(database.Queries.size(), 1u);
+    const TGameQuery& query = database.Queries.front();
+    EXPECT_EQ(query.ColourCount, c.ColourCount);
+    EXPECT_EQ(query.Organisation, c.Organisation);
+    EXPECT_EQ(query.Player, c.Player);
+    EXPECT_EQ(query.After ? std::optional<int>(query.After->Rank) : std::nullopt, c.AfterRank);
+    EXPECT_EQ(query.Limit, 101);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageReadings,
+    testing::Values(TReadCase{"TheGamesTable", Script + "5", 5, std::nullopt, std::nullopt, std::nullopt},
+                    TReadCase{"TheGamesOrganisation", Script + "7?Caf%E9", 7, "Café", std::nullopt, std::nullopt},
+                    TReadCase{"ATablesNextPage", "/tables/4?after=100,9000,202001021211,1100,Player%20100", 4,
+                              std::nullopt, std::nullopt, 100},
+                    TReadCase{"AnOrganisation", "/organisations/Caf%C3%A9", std::nullopt, "Café", std::nullopt,
+                              std::nullopt},
+                    TReadCase{"APlayerOfOneTable", "/players/Bo%20Ek?colours=9", 9, std::nullopt, "Bo Ek",
+                              std::nullopt}),
+    [](const testing::TestParamInfo<TReadCase>& info) { return std::string(info.param.Name); });
+
+TEST(Routes, LinkTheNextPageByTheLastGameShownAndTheFirstPageFromTheNext)
+{
+    TMadeUpDatabase database;
+    const TResponse first = Answered("/tables/6", database);
+    EXPECT_EQ(CountOf(first.Body, "<td class=\"num rank\">"), 100);
+    EXPECT_NE(first.Body.find("<td class=\"num rank\">100</td>"), std::string::npos);
+    EXPECT_EQ(first.Body.find("<td class=\"num rank\">101</td>"), std::string::npos) << "the extra game is not shown";
+    EXPECT_NE(first.Body.find("<a rel=\"next\" href=\"/tables/6?after=100,9000,202001021240,1100,Player%20100\">"),
+              std::string::npos)
+        << first.Body;
+    EXPECT_EQ(first.Body.find("rel=\"first\""), std::string::npos) << "the first page links no first page";
+
+    const TResponse second = Answered("/tables/6?after=100,9000,202001021240,1100,Player%20100", database);
+    const TGameCursor& after = *database.Queries.back().After;
+    EXPECT_EQ(after.Rank, 100);
+    EXPECT_EQ(after.Score, 9000);
+    EXPECT_EQ(after.PlayedAt, "2020-01-02 12:40");
+    EXPECT_EQ(after.Name, "Player 100");
+    EXPECT_EQ(after.Id, 1100);
+    EXPECT_NE(second.Body.find("<td class=\"num rank\">101</td>"), std::string::npos);
+    EXPECT_NE(second.Body.find("<a rel=\"first\" href=\"/tables/6\">First page</a>"), std::string::npos);
+
+    database.Stored = 100;
+    const TResponse whole = Answered("/organisations/Go%20Club?colours=6", database);
+    EXPECT_EQ(CountOf(whole.Body, "<td class=\"num rank\">"), 100);
+    EXPECT_EQ(whole.Body.find("rel=\"next\""), std::string::npos) << "a hundred games fill one page";
+}
+
+TEST(Routes, AnswerAPagesJsonWithItsGamesAndTheNextPage)
+{
+    TMadeUpDatabase database;
+    const nlohmann::json player = nlohmann::json::parse(Answered("/players/Bo%20Ek", database, "application/json").Body);
+    EXPECT_TRUE(player["colourCount"].is_null());
+    EXPECT_TRUE(player["organisation"].is_null());
+    EXPECT_EQ(player["player"], "Bo Ek");
+    ASSERT_EQ(player["rows"].size(), 100u);
+    EXPECT_EQ(player["rows"][0], nlohmann::json::parse(R"({"rank":1,"name":"Player 1","score":9990,"level":2,
+        "date":"2020-01-02T12:01:07","organisation":"Chess Club","colourCount":4})"));
+    EXPECT_EQ(player["next"], "/players/Bo%20Ek?after=100,9000,202001021240,1100,Player%20100");
+
+    database.Stored = 3;
+    const nlohmann::json table = nlohmann::json::parse(Answered(Script + "8?Go%20Club", database, "application/json").Body);
+    EXPECT_EQ(table["colourCount"], 8);
+    EXPECT_EQ(table["organisation"], "Go Club");
+    EXPECT_TRUE(table["player"].is_null());
+    EXPECT_EQ(table["rows"].size(), 3u);
+    EXPECT_TRUE(table["next"].is_null());
+
+    const std::string homeText = Answered("/", database, "application/json").Body;
+    EXPECT_EQ(homeText.find("secret"), std::string::npos) << "no e-mail address";
+    const nlohmann::json home = nlohmann::json::parse(homeText);
+    ASSERT_EQ(home["tables"].size(), 8u);
+    EXPECT_EQ(home["tables"][0]["colourCount"], 3);
+    EXPECT_EQ(home["tables"][7]["colourCount"], 10);
+    EXPECT_EQ(home["tables"][7]["rows"].size(), 3u);
+    EXPECT_EQ(home["latest"].size(), 3u);
+    EXPECT_EQ(home["latest"][0]["name"], "Player 1");
+}
+
+TEST(Routes, AnswerTheHealthCheckFromTheDatabasesAnswer)
+{
+    TMadeUpDatabase database;
+    const TPageJob job = PageJobOf("/healthz", "application/json");
+    const TResponse healthy = PageAnswer(job, PageReading(job)(database));
+    EXPECT_EQ(database.Checks, 1);
+    EXPECT_TRUE(database.Queries.empty());
+    EXPECT_EQ(healthy.Status, 200);
+    EXPECT_EQ(healthy.Body, "ok\n");
+    EXPECT_FALSE(healthy.Logged) << "a monitor's checks do not fill the log";
+
+    database.Broken = true;
+    EXPECT_THROW(PageReading(job)(database), TStoreError) << "the store answers nothing then";
+    const TResponse failed = PageAnswer(job, std::nullopt);
+    EXPECT_EQ(failed.Status, 503);
+    EXPECT_EQ(failed.Reason, "Database unavailable");
+    EXPECT_TRUE(failed.Logged);
+}
+
+// Every address of a site file in the text: "/site/NAME?v=VERSION".
+std::vector<std::string> SiteFilesIn(const std::string& text)
+{
+    std::vector<std::string> addresses;
+    for (std::size_t at = text.find("/site/"); at != std::string::npos; at = text.find("/site/", at + 1))
+        addresses.push_back(text.substr(at, text.find_first_of("\")", at) - at));
+    return addresses;
+}
+
+TEST(Routes, ServeTheFilesThePagesLinkToBeKeptForAYear)
+{
+    TMadeUpDatabase database;
+    const std::vector<std::string> linked = SiteFilesIn(Answered("/", database).Body);
+    ASSERT_EQ(linked.size(), 3u) << "the stylesheet, the icon and the logo";
+    TRateLimit limit(600);
+    const auto now = TRateLimit::TClock::now();
+    std::vector<std::string> addresses = linked;
+    for (const std::string& address : linked) {
+        const TResponse file = std::get<TResponse>(Route({"GET", address, "", "10.0.0.1"}, limit, now));
+        EXPECT_EQ(file.Status, 200) << address;
+        EXPECT_EQ(file.Headers.at(0), (std::pair<std::string, std::string>("Cache-Control",
+                                                                           "public, max-age=31536000, immutable")))
+            << address;
+        if (address.starts_with("/site/site.css")) {
+            EXPECT_EQ(file.ContentType, "text/css; charset=utf-8");
+            const std::vector<std::string> pictures = SiteFilesIn(file.Body);
+            ASSERT_FALSE(pictures.empty()) << "the stylesheet shows the bricks";
+            addresses.insert(addresses.end(), pictures.begin(), pictures.end());
+        } else {
+            EXPECT_EQ(file.ContentType, "image/png");
+            EXPECT_TRUE(file.Body.starts_with("\x89PNG\r\n")) << address;
+        }
+    }
+    for (const std::string& address : addresses)
+        EXPECT_EQ(std::get<TResponse>(Route({"GET", address, "", "10.0.0.1"}, limit, now)).Status, 200) << address;
+    const TResponse icon = std::get<TResponse>(Route({"GET", "/favicon.png", "", "10.0.0.1"}, limit, now));
+    EXPECT_EQ(icon.Headers.at(0).second, "public, max-age=86400") << "an address of no version is kept a day";
+    EXPECT_TRUE(icon.Body.starts_with("\x89PNG\r\n"));
+}
+
+// What a page is and what its address says: the site's addresses read back
+// as the pages they were made for.
+bool SamePage(const TGamesPage& a, const TGamesPage& b)
+{
+    const auto key = [](const std::optional<TGameCursor>& c) {
+        return c ? std::make_optional(std::tuple(c->Rank, c->Score, c->PlayedAt, c->Name, c->Id)) : std::nullopt;
+    };
+    return a.ColourCount == b.ColourCount && a.Organisation == b.Organisation && a.Player == b.Player
+        && key(a.After) == key(b.After);
+}
+
+struct TAddressCase {
+    const char* Name;
+    TGamesPage Page;
+    std::string Address;
+};
+
+class SiteAddresses : public testing::TestWithParam<TAddressCase> {};
+
+TEST_P(SiteAddresses, AreMadeAndReadBackAsTheirPage)
+{
+    const TAddressCase& c = GetParam();
+    const std::string address = PageAddressOf(c.Page);
+    EXPECT_EQ(address, c.Address);
+    const std::size_t mark = address.find('?');
+    const TSiteRead read = ReadSiteAddress(address.substr(0, mark),
+                                           mark == std::string::npos ? std::string() : address.substr(mark + 1));
+    ASSERT_EQ(read.Ask, TSiteAsk::Page);
+    EXPECT_TRUE(SamePage(read.Page, c.Page));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SiteAddresses,
+    testing::Values(
+        TAddressCase{"ATable", {.ColourCount = 5}, "/tables/5"},
+        TAddressCase{"ATablesNextPage",
+                     {.ColourCount = 10, .After = TGameCursor{100, 1234, "2020-01-02 12:00", "Player 20", 17}},
+                     "/tables/10?after=100,1234,202001021200,17,Player%2020"},
+        TAddressCase{"AnOrganisation", {.Organisation = "Café Noir"}, "/organisations/Caf%C3%A9%20Noir"},
+        TAddressCase{"NoOrganisationsGamesOfOneTable", {.ColourCount = 7, .Organisation = ""},
+                     "/organisations/?colours=7"},
+        TAddressCase{"APlayerWithEveryMark",
+                     {.ColourCount = 3,
+                      .Player = "A,b&c=d?/%€ <x>",
+                      .After = TGameCursor{1, 0, "1999-05-31 14:05", "a,b&c", 2}},
+                     "/players/A%2Cb%26c%3Dd%3F%2F%25%E2%82%AC%20%3Cx%3E?colours=3&after=1,0,199905311405,2,a%2Cb%26c"},
+        TAddressCase{"APlayersNextPage",
+                     {.Player = "Bo Ek", .After = TGameCursor{101, 50, "1999-05-31 14:05", "Bo Ek", 3}},
+                     "/players/Bo%20Ek?after=101,50,199905311405,3,Bo%20Ek"}),
+    [](const testing::TestParamInfo<TAddressCase>& info) { return std::string(info.param.Name); });
+
+TEST(GamesPage, EscapesEveryTextFromAnUploadAndShowsNoEmailAddress)
+{
+    TRankedRow ranked = TMadeUpDatabase::MadeUp(1, 1).front();
+    ranked.Row.Name = "<script>alert(\"x\")</script>";
+    ranked.Row.Organisation = "A&B <i>";
+    const TGamesShown shown{{.Player = ranked.Row.Name}, {ranked}, std::nullopt};
+    const std::string html = GamesPage(shown);
+    EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
+    EXPECT_EQ(html.find("<script>"), std::string::npos);
+    EXPECT_EQ(html.find("<i>"), std::string::npos);
+    EXPECT_NE(html.find("<td class=\"name\"><a href=\"/players/%3Cscript%3Ealert%28%22x%22%29%3C%2Fscript%3E\">"
+                        "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;</a></td>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<td class=\"org\"><a href=\"/organisations/A%26B%20%3Ci%3E\">A&amp;B &lt;i&gt;</a></td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<title>Blokkari high scores: player &lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;</title>"),
+              std::string::npos);
+    EXPECT_EQ(html.find("secret"), std::string::npos);
+    EXPECT_EQ(GamesJson(shown).find("secret"), std::string::npos);
+    const THomeGames home{{{ranked}}, {ranked}};
+    EXPECT_EQ(HomePage(home).find("<script>"), std::string::npos);
+    EXPECT_EQ(HomePage(home).find("secret"), std::string::npos);
+    EXPECT_EQ(HomeJson(home).find("secret"), std::string::npos);
+}
+
+TEST(GamesPage, ShowsEachGamesColourCountWhenThePageSpansTables)
+{
+    const std::vector<TRankedRow> games = TMadeUpDatabase::MadeUp(2, 1);
+    const std::string player = GamesPage({{.Player = "Ann"}, games, std::nullopt});
+    EXPECT_NE(player.find("<tr><td class=\"num rank\">1</td><td class=\"num colours\">4</td><td class=\"name\">"),
+              std::string::npos);
+    EXPECT_NE(player.find("<td class=\"num colours\">5</td>"), std::string::npos);
+    const std::string table = GamesPage({{.ColourCount = 4}, games, std::nullopt});
+    EXPECT_EQ(table.find("class=\"num colours\""), std::string::npos);
+    EXPECT_NE(GamesPage({{.ColourCount = 4}, {}, std::nullopt}).find("No games yet."), std::string::npos);
+}
+
+TEST(GamesPage, LinksEachColourCountOfTheSameGames)
+{
+    const std::string organisation = GamesPage({{.ColourCount = 7, .Organisation = "Go Club"}, {}, std::nullopt});
+    EXPECT_NE(organisation.find("<a href=\"/organisations/Go%20Club\">All</a>"), std::string::npos);
+    EXPECT_NE(organisation.find("<strong aria-current=\"page\">7</strong>"), std::string::npos);
+    EXPECT_NE(organisation.find("<a href=\"/organisations/Go%20Club?colours=3\">3</a>"), std::string::npos);
+    const std::string table = GamesPage({{.ColourCount = 3}, {}, std::nullopt});
+    EXPECT_NE(table.find("<a href=\"/tables/10\">10</a>"), std::string::npos);
+    EXPECT_EQ(table.find(">All<"), std::string::npos) << "a table is of one colour count";
+}
+
+TEST(Pages, SayNothingOfHowTheyAreMade)
+{
+    TMadeUpDatabase database;
+    for (const std::string& target : {std::string("/"), Script + "5", std::string("/players/Ann")}) {
+        const std::string html = Answered(target, database).Body;
+        EXPECT_EQ(html.find("JSON"), std::string::npos) << target;
+        EXPECT_EQ(html.find("Accept"), std::string::npos) << target;
+    }
 }
 
 }
