@@ -106,8 +106,7 @@ done
 # Both units clean and hardened; the template's hardening the packaged unit's.
 cp "$examples/blokkari-server@.service" "$out/blokkari-server@8081.service"
 for file in "$unit" "$out/blokkari-server@8081.service"; do
-  report=$(systemd-analyze verify "$file" 2>&1) || fail "systemd-analyze verify $file: $report"
-  [ -z "$report" ] || fail "systemd-analyze verify $file: $report"
+  if ! report=$(systemd-analyze verify "$file" 2>&1) || [ -n "$report" ]; then fail "systemd-analyze verify $file: $report"; fi
   score=$(systemd-analyze security --offline=true "$file" | sed -n 's/.*Overall exposure level for .*: \([0-9.]*\) .*/\1/p')
   echo "$(basename "$file"): exposure $score"
   awk -v score="$score" 'BEGIN { exit !(score != "" && score <= 2.0) }' || fail "$file is exposed $score, above 2.0"
