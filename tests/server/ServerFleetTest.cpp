@@ -249,7 +249,7 @@ void PassPackets(const TNamespace& machine)
 
 std::set<std::string> StoredNames(const TPostgres& postgres, const std::string& database)
 {
-    const std::vector<std::string> names = postgres.Column(database, "SELECT name FROM scores");
+    const std::vector<std::string> names = postgres.Column(database, "SELECT name FROM games");
     return {names.begin(), names.end()};
 }
 
