@@ -588,7 +588,7 @@ TEST_P(ServerHttp, ShowsAPlayersAndAnOrganisationsGamesOfEveryTable)
 TEST_P(ServerHttp, AnswersEveryPageAsJsonToThoseWhoAskForIt)
 {
     Upload(Row("Ann", 300, 6, 1, "ann@example.org"), 6, "Chess Club");
-    for (const std::string target : {std::string("/"), Script + "6", std::string("/tables/6"),
+    for (const std::string& target : {std::string("/"), Script + "6", std::string("/tables/6"),
                                      std::string("/organisations/Chess%20Club"), std::string("/players/Ann")}) {
         const THttpAnswer answer = Get(target, {"Accept: application/json"});
         EXPECT_EQ(answer.Status, 200) << target;
