@@ -36,14 +36,13 @@ void UpgradeSchema(TSqlSession& session, int version);
 
 int ReadSchemaVersion(TSqlSession& session);
 
-// Stores a game unless it is stored: the parameters of GameParameters.
-extern const char* const InsertGameSql;
-// Links the stored game to the organisation unless it is linked: the first
-// LinkParameters of GameParameters.
-extern const char* const LinkGameSql;
-using TGameParameters = std::array<std::string, 10>;
-inline constexpr std::size_t LinkParameters = 7;
-TGameParameters GameParameters(const TScoreRow& row, const std::string& receivedAt);
+// A game's fields as texts, in the order the engines' inserts take them:
+// colour count, name, score, level, date and time to the minute ("YYYY-MM-DD
+// hh:mm"), organisation, second, e-mail address, check value. The first five
+// are the game's key.
+using TGameFields = std::array<std::string, 9>;
+inline constexpr std::size_t GameKeyFields = 5;
+TGameFields GameFields(const TScoreRow& row);
 
 // Now in UTC with milliseconds, as received_at keeps it.
 std::string ReceivedAt();

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 #include <poll.h>
+#include <set>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -82,8 +83,36 @@ std::vector<const char*> Pointers(std::span<const std::string> texts)
 }
 
 // The statements every call uses, parsed and planned once a connection.
-constexpr const char* InsertStatement = "insert_game";
-constexpr const char* LinkStatement = "link_game";
+constexpr const char* InsertStatement = "insert_games";
+constexpr const char* LinkStatement = "link_games";
+
+// The rows' games unless stored (those stored given back by their keys), then
+// their links to their organisations unless linked, one statement for all
+// rows each: $1 to $9 the rows' fields (GameFields) as arrays, one a field,
+// then the time received ($10, for the links $7). A game twice among them is
+// stored as the first. A game seen stored is left out before the insert,
+// which would draw an id for it: a transaction of repeats alone writes
+// nothing, and its commit waits for no disk. Each row's game is looked up on
+// its key (OFFSET 0 and LIMIT 1 keep the planner, which may have planned on
+// an empty table, from reading the whole table instead).
+const char* const InsertGamesSql =
+    "INSERT INTO games (colour_count, name, score, level, played_at, organisation, played_second, email,"
+    " check_value, received_at)"
+    " SELECT *, $10::text FROM unnest($1::integer[], $2::text[], $3::integer[], $4::integer[], $5::text[],"
+    " $6::text[], $7::integer[], $8::text[], $9::integer[]) AS u (colour_count, name, score, level, played_at)"
+    " WHERE NOT EXISTS (SELECT 1 FROM games g WHERE g.colour_count = u.colour_count AND g.name = u.name"
+    " AND g.score = u.score AND g.level = u.level AND g.played_at = u.played_at OFFSET 0)"
+    " ON CONFLICT (colour_count, name, score, level, played_at) DO NOTHING"
+    " RETURNING colour_count, name, score, level, played_at";
+const char* const LinkGamesSql =
+    "INSERT INTO game_organisations (organisation, colour_count, minus_score, played_at, name, game_id, received_at)"
+    " SELECT u.organisation, g.colour_count, g.minus_score, g.played_at, g.name, g.id, $7::text"
+    " FROM unnest($1::integer[], $2::text[], $3::integer[], $4::integer[], $5::text[], $6::text[])"
+    " AS u (colour_count, name, score, level, played_at, organisation)"
+    " CROSS JOIN LATERAL (SELECT * FROM games WHERE colour_count = u.colour_count AND name = u.name"
+    " AND score = u.score AND level = u.level AND played_at = u.played_at LIMIT 1) g ON CONFLICT DO NOTHING";
+// The fields a link takes: the game's key and the organisation.
+constexpr std::size_t LinkFields = 6;
 constexpr const char* LatestStatement = "latest";
 
 std::string GamesStatement(int shape)
@@ -97,8 +126,8 @@ void PrepareStatements(PGconn* connection)
         const TResult result(PQprepare(connection, name.c_str(), sql.c_str(), 0, nullptr));
         CheckResult(connection, result.get(), "prepare a statement");
     };
-    prepare(InsertStatement, InsertGameSql);
-    prepare(LinkStatement, LinkGameSql);
+    prepare(InsertStatement, InsertGamesSql);
+    prepare(LinkStatement, LinkGamesSql);
     for (int shape = 0; shape < GamesShapes; ++shape)
         prepare(GamesStatement(shape), GamesSql(shape));
     prepare(LatestStatement, LatestSql);
@@ -131,6 +160,50 @@ bool Standing(PGconn* connection)
 std::string_view Value(const PGresult* result, int row, int column)
 {
     return {PQgetvalue(result, row, column), static_cast<std::size_t>(PQgetlength(result, row, column))};
+}
+
+// The rows' fields as array literals, one a field: every element quoted.
+std::vector<std::string> FieldArrays(const std::vector<TScoreRow>& rows)
+{
+    std::vector<std::string> arrays(std::tuple_size_v<TGameFields>, "{");
+    for (const TScoreRow& row : rows) {
+        const TGameFields fields = GameFields(row);
+        for (std::size_t field = 0; field < fields.size(); ++field) {
+            std::string& array = arrays[field];
+            array += array.size() > 1 ? ",\"" : "\"";
+            for (const char c : fields[field]) {
+                if (c == '"' || c == '\\')
+                    array += '\\';
+                array += c;
+            }
+            array += '"';
+        }
+    }
+    for (std::string& array : arrays)
+        array += '}';
+    return arrays;
+}
+
+// What became of each row, given the keys of the games stored: the first row
+// of a key stored, every other already stored.
+std::vector<TAdded> Outcomes(const std::vector<TScoreRow>& rows, const PGresult* stored)
+{
+    std::set<std::vector<std::string_view>> keys;
+    for (int game = 0; game < PQntuples(stored); ++game) {
+        std::vector<std::string_view> key;
+        for (int column = 0; column < static_cast<int>(GameKeyFields); ++column)
+            key.push_back(Value(stored, game, column));
+        keys.insert(std::move(key));
+    }
+    std::vector<TAdded> added;
+    for (const TScoreRow& row : rows) {
+        const TGameFields fields = GameFields(row);
+        const auto found = keys.find(std::vector<std::string_view>(fields.begin(), fields.begin() + GameKeyFields));
+        added.push_back(found == keys.end() ? TAdded::AlreadyStored : TAdded::Stored);
+        if (found != keys.end())
+            keys.erase(found);
+    }
+    return added;
 }
 
 }
@@ -170,7 +243,7 @@ std::vector<TAdded> TPostgresDatabase::AddAll(const std::vector<TScoreRow>& rows
     std::vector<TAdded> added;
     std::optional<std::string> error = SendRows(rows);
     if (!error)
-        error = ReadResults(rows.size(), added);
+        error = ReadResults(rows, added);
     // A pipeline left half read cannot be used again: the next call connects anew.
     if (!PQexitPipelineMode(FConnection.get())) {
         error = error.value_or(FirstLine(PQerrorMessage(FConnection.get())));
@@ -183,48 +256,53 @@ std::vector<TAdded> TPostgresDatabase::AddAll(const std::vector<TScoreRow>& rows
     return added;
 }
 
-// BEGIN, a row's game and its link to the organisation for each row, and
-// COMMIT, sent at once; the connection's error when it could not send them.
+// BEGIN, the games, their links and COMMIT, sent at once; the connection's
+// error when it could not send them. The inserts keep the plan made once:
+// PostgreSQL would plan them anew for every call, a plan for arrays of known
+// length always looking cheaper to it than the one for any.
 std::optional<std::string> TPostgresDatabase::SendRows(const std::vector<TScoreRow>& rows)
 {
     PGconn* connection = FConnection.get();
-    bool sent = PQenterPipelineMode(connection) == 1 && Send(connection, "BEGIN");
-    const std::string receivedAt = ReceivedAt();
-    for (auto row = rows.begin(); sent && row != rows.end(); ++row) {
-        const TGameParameters parameters = GameParameters(*row, receivedAt);
-        sent = SendPrepared(connection, InsertStatement, parameters)
-            && SendPrepared(connection, LinkStatement, std::span(parameters).first(LinkParameters));
-    }
-    if (sent && Send(connection, "COMMIT") && PQpipelineSync(connection) == 1)
+    std::vector<std::string> parameters = FieldArrays(rows);
+    parameters.push_back(ReceivedAt());
+    std::vector<std::string> linkParameters(parameters.begin(), parameters.begin() + LinkFields);
+    linkParameters.push_back(parameters.back());
+    if (PQenterPipelineMode(connection) == 1 && Send(connection, "BEGIN")
+        && Send(connection, "SET LOCAL plan_cache_mode = force_generic_plan")
+        && SendPrepared(connection, InsertStatement, parameters)
+        && SendPrepared(connection, LinkStatement, linkParameters) && Send(connection, "COMMIT")
+        && PQpipelineSync(connection) == 1)
         return std::nullopt;
     return FirstLine(PQerrorMessage(connection));
 }
 
-// Every result up to the pipeline's end: what each game's insert did, or the
-// first error (after which the server skipped the rest).
-std::optional<std::string> TPostgresDatabase::ReadResults(std::size_t rowCount, std::vector<TAdded>& added)
+// Every result up to the pipeline's end (BEGIN, SET, the games' insert, the
+// links' insert, COMMIT): what became of each row, or the first error (after
+// which the server skipped the rest).
+std::optional<std::string> TPostgresDatabase::ReadResults(const std::vector<TScoreRow>& rows, std::vector<TAdded>& added)
 {
+    constexpr int Statements = 5;
+    constexpr int GamesInsert = 2;
     PGconn* connection = FConnection.get();
     std::optional<std::string> error;
-    for (std::size_t statement = 0; statement < 2 * rowCount + 2; ++statement) {
-        const TResult result(PQgetResult(connection));
-        const ExecStatusType status = PQresultStatus(result.get());
-        // BEGIN, then a game's insert and its link for each row, then COMMIT.
-        const bool gameInsert = statement % 2 == 1 && statement <= 2 * rowCount;
-        if (!result || status == PGRES_FATAL_ERROR)
+    TResult stored;
+    for (int statement = 0; statement < Statements; ++statement) {
+        TResult result(PQgetResult(connection));
+        if (!result || PQresultStatus(result.get()) == PGRES_FATAL_ERROR)
             error = error.value_or(ErrorText(connection, result.get()));
-        else if (status == PGRES_COMMAND_OK && gameInsert)
-            added.push_back(std::string_view(PQcmdTuples(result.get())) == "1" ? TAdded::Stored
-                                                                                : TAdded::AlreadyStored);
         // A statement's results end with a null pointer.
         while (result && TResult(PQgetResult(connection))) {
         }
         if (PQstatus(connection) != CONNECTION_OK)
             return error.value_or(FirstLine(PQerrorMessage(connection)));
+        if (statement == GamesInsert)
+            stored = std::move(result);
     }
     const TResult end(PQgetResult(connection));
     if (PQresultStatus(end.get()) != PGRES_PIPELINE_SYNC)
         error = error.value_or(ErrorText(connection, end.get()));
+    if (!error)
+        added = Outcomes(rows, stored.get());
     return error;
 }
 

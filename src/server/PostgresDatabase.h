@@ -41,7 +41,7 @@ private:
 
     void EnsureConnected();
     std::optional<std::string> SendRows(const std::vector<TScoreRow>& rows);
-    std::optional<std::string> ReadResults(std::size_t rowCount, std::vector<TAdded>& added);
+    std::optional<std::string> ReadResults(const std::vector<TScoreRow>& rows, std::vector<TAdded>& added);
     std::vector<TRankedRow> Read(const char* statement, const std::vector<std::string>& parameters, int firstRank);
 
     TDatabaseAddress FAddress;

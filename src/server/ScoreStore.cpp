@@ -221,19 +221,6 @@ void TScoreStore::Add(TScoreRow row, std::function<void(TUploadResult)> done)
         refused->Done(TUploadResult::Failed);
 }
 
-void TScoreStore::Best(int colourCount, std::optional<std::string> organisation, int limit,
-                       std::function<void(TPageResult)> done)
-{
-    TGameQuery query;
-    query.ColourCount = colourCount;
-    query.Organisation = std::move(organisation);
-    query.Limit = limit;
-    Read([query](TDatabase& database) { return TPageLists{database.Games(query)}; },
-         [done = std::move(done)](std::optional<TPageLists> lists) {
-             done(lists ? TPageResult(std::move(lists->front())) : std::nullopt);
-         });
-}
-
 void TScoreStore::Read(TPageRead read, std::function<void(std::optional<TPageLists>)> done)
 {
     if (std::optional<TPageJob> refused = FImpl->Pages.Push({std::move(read), std::move(done)}))

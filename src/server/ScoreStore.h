@@ -13,9 +13,6 @@
 // What an upload came to in the store.
 enum class TUploadResult { Stored, AlreadyStored, Failed };
 
-// A page's rows, or nothing when the database failed.
-using TPageResult = std::optional<std::vector<TRankedRow>>;
-
 // The lists of games one page shows, read together on one connection.
 using TPageLists = std::vector<std::vector<TRankedRow>>;
 using TPageRead = std::function<TPageLists(TDatabase&)>;
@@ -48,11 +45,6 @@ public:
     // Queues the row; done runs on the writer thread once the transaction
     // holding it committed (or failed). It must not block.
     void Add(TScoreRow row, std::function<void(TUploadResult)> done);
-
-    // The best games of the colour count (of one organisation, when given),
-    // read as Read does.
-    void Best(int colourCount, std::optional<std::string> organisation, int limit,
-              std::function<void(TPageResult)> done);
 
     // Queues a page's reading (it may raise TStoreError); done runs on a
     // reader thread with its lists, or nothing when the database failed. It

@@ -154,31 +154,41 @@ TUploadResult Upload(TScoreStore& store, TScoreRow row)
     return Answer(answer);
 }
 
-TPageResult Page(TScoreStore& store, int colourCount, std::optional<std::string> organisation, int limit)
-{
-    auto promise = std::make_shared<std::promise<TPageResult>>();
-    std::future<TPageResult> answer = promise->get_future();
-    store.Best(colourCount, std::move(organisation), limit,
-               [promise](TPageResult rows) { promise->set_value(std::move(rows)); });
-    return Answer(answer);
-}
-
 TGameQuery Query(std::optional<int> colourCount, std::optional<std::string> organisation = std::nullopt,
-                 std::optional<std::string> player = std::nullopt)
+                 std::optional<std::string> player = std::nullopt, int limit = 100)
 {
     TGameQuery query;
     query.ColourCount = colourCount;
     query.Organisation = std::move(organisation);
     query.Player = std::move(player);
+    query.Limit = limit;
     return query;
+}
+
+// The store's answer to a page's reading, once it comes.
+std::future<std::optional<TPageLists>> Reading(TScoreStore& store, TPageRead read)
+{
+    auto promise = std::make_shared<std::promise<std::optional<TPageLists>>>();
+    std::future<std::optional<TPageLists>> answer = promise->get_future();
+    store.Read(std::move(read), [promise](std::optional<TPageLists> lists) { promise->set_value(std::move(lists)); });
+    return answer;
+}
+
+// The query's games as the store reads them; nothing when it failed.
+std::optional<std::vector<TRankedRow>> Page(TScoreStore& store, const TGameQuery& query)
+{
+    std::future<std::optional<TPageLists>> answer =
+        Reading(store, [query](TDatabase& database) { return TPageLists{database.Games(query)}; });
+    std::optional<TPageLists> lists = Answer(answer);
+    if (!lists)
+        return std::nullopt;
+    return std::move(lists->front());
 }
 
 // The best games of table 5.
 std::vector<TRankedRow> Table(TDatabase& database, int limit = 10)
 {
-    TGameQuery query = Query(5);
-    query.Limit = limit;
-    return database.Games(query);
+    return database.Games(Query(5, std::nullopt, std::nullopt, limit));
 }
 
 // The query's games read in pages of the size, each after the last game of
@@ -440,6 +450,29 @@ TEST_P(ScoreStore, KeepsAGameOnceAndListsItUnderEveryOrganisationItCameUnder)
     }
 }
 
+TEST_P(ScoreStore, KeepsTextsOfEveryKindOfCharacterAsTheyCame)
+{
+    const char* const texts[] = {
+        "Ann \"Ace\" O'Neil", "back\\slash", "comma, {braces}", "NULL", "", "Caf\u00e9 No\u00ebl \u263a", " spaced \t ",
+    };
+    std::vector<TScoreRow> rows;
+    for (const char* text : texts) {
+        TScoreRow row = Row(text);
+        row.Organisation = std::string("Club ") + text;
+        rows.push_back(row);
+    }
+    const std::unique_ptr<TDatabase> database = OpenDatabase(Address);
+    EXPECT_EQ(database->AddAll(rows), std::vector<TAdded>(rows.size(), TAdded::Stored));
+    EXPECT_EQ(database->AddAll(rows), std::vector<TAdded>(rows.size(), TAdded::AlreadyStored));
+    for (const TScoreRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const std::vector<TRankedRow> games = database->Games(Query(5, row.Organisation, row.Name));
+        ASSERT_EQ(games.size(), 1u);
+        EXPECT_EQ(games.front().Row.Name, row.Name);
+        EXPECT_EQ(games.front().Row.Organisation, row.Organisation);
+    }
+}
+
 TEST_P(ScoreStore, PagesEveryListByACursorWithRanksGoingOn)
 {
     // Ten games, each told apart by its level, in the order they are stored
@@ -525,7 +558,7 @@ TEST_P(ScoreStore, PagesTheHigherScoreFirstThenTheEarlierDateThenTheName)
     for (const TScoreRow& row : {later, Row("Cy", 300), Row("Bo", 300), Row("Al", 100), other, fewerColours})
         ASSERT_EQ(Upload(store, row), TUploadResult::Stored);
 
-    const TPageResult all = Page(store, 5, std::nullopt, 10);
+    const std::optional<std::vector<TRankedRow>> all = Page(store, Query(5));
     ASSERT_TRUE(all);
     EXPECT_EQ(Names(*all), (std::vector<std::string>{"Di", "Bo", "Cy", "Ann", "Al"}));
     const TRankedRow& second = all->at(1);
@@ -537,7 +570,7 @@ TEST_P(ScoreStore, PagesTheHigherScoreFirstThenTheEarlierDateThenTheName)
     EXPECT_EQ(second.Row.PlayedAt(), "2023-06-12 09:30:15");
     EXPECT_EQ(all->back().Rank, 5);
 
-    const TPageResult club = Page(store, 5, "Club", 3);
+    const std::optional<std::vector<TRankedRow>> club = Page(store, Query(5, "Club", std::nullopt, 3));
     ASSERT_TRUE(club);
     EXPECT_EQ(Names(*club), (std::vector<std::string>{"Bo", "Cy", "Ann"})) << "the organisation's, up to the limit";
 }
@@ -633,7 +666,7 @@ TEST_P(ScoreStore, AnswersAFailedCommitFailedAndGoesOnOnceTheFailureIsGone)
         std::this_thread::sleep_for(100ms);
     }
     EXPECT_TRUE(Logged("database error: Cannot store the rows: ", "read-only"));
-    EXPECT_TRUE(Page(store, 5, std::nullopt, 10)) << "the pages are still read (PostgreSQL: on connections opened anew)";
+    EXPECT_TRUE(Page(store, Query(5))) << "the pages are still read (PostgreSQL: on connections opened anew)";
 
     MakeWritable();
     TUploadResult again;
@@ -723,7 +756,7 @@ TEST_P(ScoreStore, CommitsWhatIsQueuedWhenClosedAndAnswersLaterCallsFailedAtOnce
     std::future<TUploadResult> after = Added(store, Row("After"));
     ASSERT_EQ(after.wait_for(0s), std::future_status::ready);
     EXPECT_EQ(after.get(), TUploadResult::Failed);
-    EXPECT_FALSE(Page(store, 5, std::nullopt, 10));
+    EXPECT_FALSE(Page(store, Query(5)));
     EXPECT_EQ(Table(*OpenDatabase(Address), 100).size(), 50u);
 }
 
@@ -734,15 +767,8 @@ TEST_P(ScoreStore, ReadsAPagesListsOnOneConnectionAndNothingWhenTheReadingFails)
     TScoreStore store(Address, Settings());
     ASSERT_EQ(Upload(store, Row("Ann")), TUploadResult::Stored);
     ASSERT_EQ(Upload(store, other), TUploadResult::Stored);
-    const auto read = [&store](TPageRead reading) {
-        auto promise = std::make_shared<std::promise<std::optional<TPageLists>>>();
-        std::future<std::optional<TPageLists>> answer = promise->get_future();
-        store.Read(std::move(reading), [promise](std::optional<TPageLists> lists) { promise->set_value(std::move(lists)); });
-        return answer;
-    };
-
     std::future<std::optional<TPageLists>> lists =
-        read([](TDatabase& database) { return TPageLists{Table(database), database.Latest(1)}; });
+        Reading(store, [](TDatabase& database) { return TPageLists{Table(database), database.Latest(1)}; });
     const std::optional<TPageLists> read1 = Answer(lists);
     ASSERT_TRUE(read1);
     ASSERT_EQ(read1->size(), 2u);
@@ -750,12 +776,13 @@ TEST_P(ScoreStore, ReadsAPagesListsOnOneConnectionAndNothingWhenTheReadingFails)
     EXPECT_EQ(Names(read1->at(1)), std::vector<std::string>{"Bo"});
 
     std::future<std::optional<TPageLists>> failed =
-        read([](TDatabase&) -> TPageLists { throw TStoreError("Cannot read the table: it fell over"); });
+        Reading(store, [](TDatabase&) -> TPageLists { throw TStoreError("Cannot read the table: it fell over"); });
     EXPECT_FALSE(Answer(failed));
     EXPECT_TRUE(Logged("database error: Cannot read the table: it fell over", ""));
 
     store.Close();
-    std::future<std::optional<TPageLists>> closed = read([](TDatabase& database) { return TPageLists{Table(database)}; });
+    std::future<std::optional<TPageLists>> closed =
+        Reading(store, [](TDatabase& database) { return TPageLists{Table(database)}; });
     ASSERT_EQ(closed.wait_for(0s), std::future_status::ready) << "answered at once";
     EXPECT_FALSE(closed.get());
 }
