@@ -51,11 +51,10 @@ std::string FillSql(int games)
           " '2024-01-01T00:00:00.000Z' FROM n WHERE true ON CONFLICT DO NOTHING";
 }
 
-// Every game under its own organisation, and one in ten of the others also under "Big Club".
+// One in ten of the games of other organisations uploaded again under "Big Club".
 const char* const LinkSql =
     "INSERT INTO game_organisations (organisation, colour_count, minus_score, played_at, name, game_id, received_at)"
-    " SELECT organisation, colour_count, minus_score, played_at, name, id, received_at FROM games"
-    " UNION ALL SELECT 'Big Club', colour_count, minus_score, played_at, name, id, received_at FROM games"
+    " SELECT 'Big Club', colour_count, minus_score, played_at, name, id, received_at FROM games"
     " WHERE id % 10 = 1 AND organisation <> 'Big Club'";
 
 TGameQuery Query(std::optional<int> colourCount, std::optional<std::string> organisation = std::nullopt,

@@ -87,7 +87,8 @@ constexpr const char* InsertStatement = "insert_games";
 constexpr const char* LinkStatement = "link_games";
 
 // The rows' games unless stored (those stored given back by their keys), then
-// their links to their organisations unless linked, one statement for all
+// the links of those stored before to other organisations than their own
+// unless linked, one statement for all
 // rows each: $1 to $9 the rows' fields (GameFields) as arrays, one a field,
 // then the time received ($10, for the links $7). A game twice among them is
 // stored as the first. A game seen stored is left out before the insert,
@@ -110,7 +111,8 @@ const char* const LinkGamesSql =
     " FROM unnest($1::integer[], $2::text[], $3::integer[], $4::integer[], $5::text[], $6::text[])"
     " AS u (colour_count, name, score, level, played_at, organisation)"
     " CROSS JOIN LATERAL (SELECT * FROM games WHERE colour_count = u.colour_count AND name = u.name"
-    " AND score = u.score AND level = u.level AND played_at = u.played_at LIMIT 1) g ON CONFLICT DO NOTHING";
+    " AND score = u.score AND level = u.level AND played_at = u.played_at LIMIT 1) g"
+    " WHERE g.organisation <> u.organisation ON CONFLICT DO NOTHING";
 // The fields a link takes: the game's key and the organisation.
 constexpr std::size_t LinkFields = 6;
 constexpr const char* LatestStatement = "latest";

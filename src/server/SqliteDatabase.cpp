@@ -22,22 +22,19 @@ namespace {
 using TConnection = std::unique_ptr<sqlite3, TSqliteDatabase::TCloser>;
 using TStatement = std::unique_ptr<sqlite3_stmt, TSqliteDatabase::TFinalizer>;
 
-// A game unless it is stored; a new game's link to its organisation; a stored
-// game's link to the organisation unless it is linked: $1 to $9 the game's
-// fields (GameFields), $10 the time received. The stored game's -score rather
-// than minus_score: the game's key holds the columns, so the game is found in
-// its index alone.
+// A game unless it is stored; a stored game's link to another organisation
+// than its own unless it is linked: $1 to $9 the game's fields (GameFields),
+// $10 the time received. The link's -score rather than minus_score: the
+// game's key holds the columns, so the game is found in its index alone.
 const char* const InsertGameSql =
     "INSERT INTO games (colour_count, name, score, level, played_at, organisation, played_second, email,"
     " check_value, received_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)"
     " ON CONFLICT (colour_count, name, score, level, played_at) DO NOTHING";
-const char* const LinkNewGameSql =
-    "INSERT INTO game_organisations (organisation, colour_count, minus_score, played_at, name, game_id, received_at)"
-    " VALUES ($6, $1, -$3, $5, $2, last_insert_rowid(), $10)";
-const char* const LinkStoredGameSql =
+const char* const LinkGameSql =
     "INSERT INTO game_organisations (organisation, colour_count, minus_score, played_at, name, game_id, received_at)"
     " SELECT $6, colour_count, -score, played_at, name, id, $10 FROM games"
-    " WHERE colour_count = $1 AND name = $2 AND score = $3 AND level = $4 AND played_at = $5 ON CONFLICT DO NOTHING";
+    " WHERE colour_count = $1 AND name = $2 AND score = $3 AND level = $4 AND played_at = $5 AND organisation <> $6"
+    " ON CONFLICT DO NOTHING";
 
 // Another server waiting this long for the write lock is stuck, not busy.
 constexpr int BusyTimeoutMs = 5000;
@@ -200,8 +197,7 @@ TSqliteDatabase::TSqliteDatabase(const std::string& file, int version) : FFile(f
     if (version != CurrentSchemaVersion)
         return;
     FInsert = Prepare(FConnection.get(), InsertGameSql, "prepare the insert");
-    FLinkNew = Prepare(FConnection.get(), LinkNewGameSql, "prepare the insert");
-    FLinkStored = Prepare(FConnection.get(), LinkStoredGameSql, "prepare the insert");
+    FLink = Prepare(FConnection.get(), LinkGameSql, "prepare the insert");
     for (int shape = 0; shape < GamesShapes; ++shape)
         FGames[shape] = Prepare(FConnection.get(), GamesSql(shape).c_str(), "prepare the page query");
     FLatest = Prepare(FConnection.get(), LatestSql.c_str(), "prepare the page query");
@@ -238,9 +234,10 @@ TAdded TSqliteDatabase::Insert(const TScoreRow& row, const std::string& received
     std::copy(fields.begin(), fields.end(), parameters.begin());
     parameters.back() = receivedAt;
     Execute(FInsert.get(), parameters);
-    const TAdded added = sqlite3_changes(FConnection.get()) > 0 ? TAdded::Stored : TAdded::AlreadyStored;
-    Execute(added == TAdded::Stored ? FLinkNew.get() : FLinkStored.get(), parameters);
-    return added;
+    if (sqlite3_changes(FConnection.get()) > 0)
+        return TAdded::Stored;
+    Execute(FLink.get(), parameters);
+    return TAdded::AlreadyStored;
 }
 
 void TSqliteDatabase::Execute(sqlite3_stmt* statement, std::span<const std::string> parameters)

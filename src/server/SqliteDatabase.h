@@ -61,8 +61,7 @@ private:
     ino_t FInode = 0;
     bool FGone = false;
     std::unique_ptr<sqlite3_stmt, TFinalizer> FInsert;
-    std::unique_ptr<sqlite3_stmt, TFinalizer> FLinkNew;
-    std::unique_ptr<sqlite3_stmt, TFinalizer> FLinkStored;
+    std::unique_ptr<sqlite3_stmt, TFinalizer> FLink;
     std::array<std::unique_ptr<sqlite3_stmt, TFinalizer>, GamesShapes> FGames;
     std::unique_ptr<sqlite3_stmt, TFinalizer> FLatest;
     std::unique_ptr<TCheckpointer> FCheckpointer;

@@ -476,7 +476,8 @@ TEST_P(ScoreStore, KeepsTextsOfEveryKindOfCharacterAsTheyCame)
 TEST_P(ScoreStore, PagesEveryListByACursorWithRanksGoingOn)
 {
     // Ten games, each told apart by its level, in the order they are stored
-    // (of their ids): ties in score, in time to the minute and in name.
+    // (of their ids): ties in score, in time to the minute and in name; three
+    // of them uploaded again under another organisation.
     struct TGame {
         const char* Name;
         int Score;
@@ -485,10 +486,12 @@ TEST_P(ScoreStore, PagesEveryListByACursorWithRanksGoingOn)
         int Hour = 12;
         int Second = 0;
         const char* Organisation = "Club";
+        const char* AlsoUnder = nullptr;
     };
     const TGame games[] = {
-        {"Ann", 300, 2, 5, 12, 59}, {"Ann", 300, 1}, {"Bo", 300, 3}, {"Ann", 300, 4, 5, 13}, {"Cy", 500, 5},
-        {"Di", 100, 6}, {"Ann", 100, 7}, {"Ed", 300, 8, 6}, {"Fay", 100, 9, 5, 12, 0, "Other Club"},
+        {"Ann", 300, 2, 5, 12, 59}, {"Ann", 300, 1, 5, 12, 0, "Club", "Other Club"}, {"Bo", 300, 3},
+        {"Ann", 300, 4, 5, 13}, {"Cy", 500, 5}, {"Di", 100, 6}, {"Ann", 100, 7},
+        {"Ed", 300, 8, 6, 12, 0, "Club", "Other Club"}, {"Fay", 100, 9, 5, 12, 0, "Other Club", "Club"},
         {"Gus", 700, 10, 6, 12, 0, "Other Club"},
     };
     struct TCase {
@@ -499,11 +502,15 @@ TEST_P(ScoreStore, PagesEveryListByACursorWithRanksGoingOn)
     const TCase cases[] = {
         {"every colour count", Query(std::nullopt), {10, 5, 2, 1, 3, 8, 4, 7, 6, 9}},
         {"table 5", Query(5), {5, 2, 1, 3, 4, 7, 6, 9}},
-        {"an organisation's table", Query(5, "Club"), {5, 2, 1, 3, 4, 7, 6}},
-        {"an organisation's of every colour count", Query(std::nullopt, "Club"), {5, 2, 1, 3, 8, 4, 7, 6}},
+        {"an organisation's table", Query(5, "Club"), {5, 2, 1, 3, 4, 7, 6, 9}},
+        {"an organisation's of every colour count", Query(std::nullopt, "Club"), {5, 2, 1, 3, 8, 4, 7, 6, 9}},
+        {"another organisation's table", Query(5, "Other Club"), {1, 9}},
+        {"another organisation's of every colour count", Query(std::nullopt, "Other Club"), {10, 1, 8, 9}},
         {"a player's of every colour count", Query(std::nullopt, std::nullopt, "Ann"), {2, 1, 4, 7}},
         {"a player's table", Query(5, std::nullopt, "Ann"), {2, 1, 4, 7}},
-        {"a player's in an organisation", Query(5, "Club", "Ann"), {2, 1, 4, 7}},
+        {"a player's in the organisation of the games", Query(5, "Club", "Ann"), {2, 1, 4, 7}},
+        {"a player's in an organisation a game came under again", Query(std::nullopt, "Other Club", "Ann"), {1}},
+        {"a player's in an organisation of a game of theirs alone", Query(std::nullopt, "Club", "Fay"), {9}},
         {"nobody's", Query(6, std::nullopt, "Ann"), {}},
     };
     const std::unique_ptr<TDatabase> database = OpenDatabase(Address);
@@ -516,6 +523,10 @@ TEST_P(ScoreStore, PagesEveryListByACursorWithRanksGoingOn)
         row.Second = game.Second;
         row.Organisation = game.Organisation;
         ASSERT_EQ(database->AddAll({row}), std::vector{TAdded::Stored});
+        if (game.AlsoUnder) {
+            row.Organisation = game.AlsoUnder;
+            ASSERT_EQ(database->AddAll({row}), std::vector{TAdded::AlreadyStored});
+        }
     }
     for (const TCase& tested : cases) {
         SCOPED_TRACE(tested.List);
@@ -526,6 +537,10 @@ TEST_P(ScoreStore, PagesEveryListByACursorWithRanksGoingOn)
         const std::vector<TRankedRow> paged = PageByPage(*database, tested.Query, 3);
         EXPECT_EQ(Levels(paged), tested.Levels) << "in pages of 3";
         EXPECT_EQ(Ranks(paged), ranks);
+        if (tested.Query.Organisation) {
+            EXPECT_EQ(Organisations(paged), std::vector(paged.size(), *tested.Query.Organisation))
+                << "shown under the list's organisation";
+        }
     }
 }
 
