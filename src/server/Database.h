@@ -54,7 +54,7 @@ struct TGameQuery {
 enum class TAdded { Stored, AlreadyStored };
 
 // The schema this server writes: 1 the table of scores, 2 its indexes for the
-// pages, 3 one row a game, linked to every organisation it came under.
+// pages, 3 one row a game, linked to the other organisations it came under.
 inline constexpr int CurrentSchemaVersion = 3;
 
 // One connection to the scores' database, used from one thread at a time.
@@ -85,6 +85,7 @@ public:
 };
 
 // Opens the database and creates or upgrades its schema to the version
-// (CurrentSchemaVersion but for tests). Raises TStoreError when it cannot, or
-// when the database is of a newer version than this server knows.
+// (CurrentSchemaVersion but for tests, which then only ask it for its
+// version). Raises TStoreError when it cannot, or when the database is of a
+// newer version than this server knows.
 std::unique_ptr<TDatabase> OpenDatabase(const TDatabaseAddress& address, int version = CurrentSchemaVersion);
