@@ -1,5 +1,6 @@
 #include "platform/HttpClient.h"
 
+#include "platform/HttpAnswer.h"
 #include "platform/TcpConnection.h"
 #include "rules/Exception.h"
 #include "rules/Upload.h"
@@ -41,35 +42,6 @@ std::optional<TAddress> ParseUrl(const std::string& url)
                     QByteArray::fromStdString(target)};
 }
 
-// The head of an answer: its status and how long a body follows, if it says.
-struct THead {
-    int Status = 0;
-    std::string Reason;
-    std::optional<qint64> ContentLength;
-};
-
-std::optional<THead> ParseHead(const QByteArray& head)
-{
-    const QList<QByteArray> lines = head.split('\n');
-    const QList<QByteArray> status = lines.front().trimmed().split(' ');
-    if (status.size() < 2 || !status[0].startsWith("HTTP/"))
-        return std::nullopt;
-    bool number = false;
-    THead parsed{status[1].toInt(&number), {}, {}};
-    if (!number)
-        return std::nullopt;
-    const qsizetype reasonAt = lines.front().indexOf(' ', lines.front().indexOf(' ') + 1);
-    if (reasonAt > 0)
-        parsed.Reason = lines.front().mid(reasonAt + 1).trimmed().toStdString();
-    for (const QByteArray& line : lines.mid(1))
-        if (line.toLower().startsWith("content-length:"))
-            parsed.ContentLength = line.mid(15).trimmed().toLongLong();
-    return parsed;
-}
-
-// A head larger than this is no answer of a high-score server.
-constexpr qsizetype MaxHeadBytes = 64 * 1024;
-
 // One GET from its connection to its answer, or to the reason it failed.
 class TExchange : public QObject {
 public:
@@ -105,48 +77,25 @@ private:
 
     void Receive(const QByteArray& data)
     {
-        if (FHead) {
-            FBodyBytes += data.size();
-        } else {
-            FHeadBytes += data;
-            const qsizetype end = FHeadBytes.indexOf("\r\n\r\n");
-            if (end < 0) {
-                if (FHeadBytes.size() > MaxHeadBytes)
-                    Finish("The server's answer is not HTTP");
-                return;
-            }
-            FHead = ParseHead(FHeadBytes.left(end));
-            if (!FHead)
-                return Finish("The server's answer is not HTTP");
-            FBodyBytes = FHeadBytes.size() - end - 4;
-        }
-        if (FHead->ContentLength && FBodyBytes >= *FHead->ContentLength)
-            Answered();
+        FAnswer.Receive(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+        if (FAnswer.Done())
+            Finish(FAnswer.Failure());
     }
 
     void Closed()
     {
-        if (FHead)
-            Answered();
-        else
-            Finish("The server closed the connection without an answer");
+        FAnswer.Closed();
+        Finish(FAnswer.Failure());
     }
 
-    void Answered()
-    {
-        if (FHead->Status >= 400)
-            Finish(FHead->Reason.empty() ? "HTTP status " + std::to_string(FHead->Status) : FHead->Reason);
-        else
-            Finish(std::nullopt);
-    }
-
-    // The first outcome counts; a close that follows a failure changes nothing.
+    // The first outcome counts, and the connection ends with it: nothing more is read.
     void Finish(std::optional<std::string> failure)
     {
         if (FDone)
             return;
         FDone = true;
         FFailure = std::move(failure);
+        FConnection.Close();
         FTimer.stop();
         FLoop.quit();
     }
@@ -156,9 +105,7 @@ private:
     TcpConnection FConnection;
     QTimer FTimer;
     QEventLoop FLoop;
-    QByteArray FHeadBytes;
-    std::optional<THead> FHead;
-    qint64 FBodyBytes = 0;
+    THttpAnswer FAnswer;
     bool FDone = false;
     std::optional<std::string> FFailure;
 };

@@ -138,22 +138,19 @@ void TcpConnection::Flush()
         FWriteNotifier->setEnabled(!FPending.isEmpty());
 }
 
+// One read per readiness: the notifier fires again while bytes are waiting.
 void TcpConnection::Readable()
 {
-    char buffer[16384];
-    while (FSocket >= 0) {
-        const ssize_t read = ::recv(FSocket, buffer, sizeof buffer, 0);
-        if (read > 0) {
-            FHandlers.Received(QByteArray(buffer, read));
-            continue;
-        }
-        if (read < 0 && errno == EAGAIN)
-            return;
-        if (read < 0 && errno != ECONNRESET)
-            return Fail(errno);
-        Close();
-        return FHandlers.Closed();
-    }
+    char buffer[ReadBytesPerWake];
+    const ssize_t read = ::recv(FSocket, buffer, sizeof buffer, 0);
+    if (read > 0)
+        return FHandlers.Received(QByteArray(buffer, read));
+    if (read < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (read < 0 && errno != ECONNRESET)
+        return Fail(errno);
+    Close();
+    FHandlers.Closed();
 }
 
 void TcpConnection::Fail(int error)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,9 +16,13 @@ struct TLookup;
 // on the system's sockets: Qt's network library would cost every start of the
 // game several milliseconds and more than a megabyte for the rare upload. The
 // host's name is looked up on a thread of its own and each of its addresses
-// tried in turn; what arrives is handed on as it comes.
+// tried in turn; what arrives is handed on as it comes, at most
+// ReadBytesPerWake at each readiness, so a fast sender cannot keep the event
+// loop from its other work.
 class TcpConnection : public QObject {
 public:
+    static constexpr std::size_t ReadBytesPerWake = 16 * 1024;
+
     struct THandlers {
         std::function<void()> Connected;
         std::function<void(const QByteArray&)> Received;
@@ -39,6 +44,8 @@ public:
 
     void ConnectToHost(const std::string& host, std::uint16_t port);
     void Write(const QByteArray& bytes);
+    // Ends the connection at once; no handler is called after.
+    void Close();
 
 private:
     void LookedUp(bool found, const std::vector<TAddress>& addresses);
@@ -47,7 +54,6 @@ private:
     void Readable();
     void Flush();
     void Fail(int error);
-    void Close();
 
     THandlers FHandlers;
     std::shared_ptr<TLookup> FLookup;
