@@ -1,15 +1,24 @@
 #include "platform/TcpConnection.h"
 
+#include "support/HttpPeer.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
+#include <vector>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // What one connection went through, in order.
 struct TRecord {
@@ -102,6 +111,39 @@ TEST(TcpConnection, AConnectionGivenUpBeforeItsLookupEndsHearsNothing)
     }
     QTest::qWait(200);
     EXPECT_EQ(record.Events, "");
+}
+
+// A slow reader of a fast sender: more is always waiting, yet each read
+// takes at most ReadBytesPerWake and the event loop runs between reads.
+TEST(TcpConnection, ReadsABoundedPieceAtEachReadinessAndLetsTheEventLoopRunBetween)
+{
+    constexpr std::size_t sent = std::size_t{1} << 20;
+    THeadFlood flood(10s, sent);
+    std::vector<std::size_t> pieces;
+    int ticks = 0;
+    int ticksAtLastPiece = 0;
+    int readsAfterATick = 0;
+    bool ended = false;
+    TcpConnection connection({[] {},
+                              [&](const QByteArray& data) {
+                                  pieces.push_back(static_cast<std::size_t>(data.size()));
+                                  readsAfterATick += pieces.size() > 1 && ticks > ticksAtLastPiece;
+                                  ticksAtLastPiece = ticks;
+                                  std::this_thread::sleep_for(1ms);
+                              },
+                              [&] { ended = true; }, [&](const std::string&) { ended = true; }});
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(0);
+    connection.ConnectToHost("127.0.0.1", flood.Port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
+    std::size_t received = 0;
+    for (const std::size_t piece : pieces) {
+        EXPECT_LE(piece, TcpConnection::ReadBytesPerWake);
+        received += piece;
+    }
+    EXPECT_EQ(received, sent);
+    EXPECT_GT(readsAfterATick, 0);
 }
 
 }
