@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ public:
 
     TBenchFolder Folder;
     TServices Services = SystemServices();
-    TForm3 Form{Services, {}};
+    TForm3 Form{Services, std::filesystem::current_path(), {}};
     int Failures = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "mainwindow/Mess.h"
 #include "mainwindow/newMain.h"
 #include "minigame/HiddenForm.h"
+#include "platform/GameFolders.h"
 
 #include <QEvent>
 #include <QEventLoop>
@@ -85,7 +86,7 @@ TForms CreateForms(const TServices& services, const std::vector<std::string>& ar
     // stay above it; each is still a window of its own.
     QWidget* main = forms.Form4.get();
     forms.Form2 = std::make_unique<TForm2>(services, main);
-    forms.Form3 = std::make_unique<TForm3>(services, arguments, main);
+    forms.Form3 = std::make_unique<TForm3>(services, GameFolders().GameFolder, arguments, main);
     forms.Note = std::make_unique<TNote>(main);
     forms.HiddenForm = std::make_unique<THiddenForm>(services, main);
     ConnectMainWindow(forms);

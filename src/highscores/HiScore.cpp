@@ -20,8 +20,9 @@
 #include <QScreen>
 #include <string>
 
-TForm3::TForm3(const TServices& services, const std::vector<std::string>& arguments, QWidget* parent)
-    : QWidget(parent), FServices(services), FUi(std::make_unique<Ui::TForm3>())
+TForm3::TForm3(const TServices& services, const std::filesystem::path& tableFolder,
+               const std::vector<std::string>& arguments, QWidget* parent)
+    : QWidget(parent), FServices(services), FStore(tableFolder), FUi(std::make_unique<Ui::TForm3>())
 {
     FUi->setupUi(this);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -125,7 +126,7 @@ void TForm3::OpenTables(int colourCount)
 
 void TForm3::ReadTables(int colourCount)
 {
-    ::ReadTables(FTables, colourCount);
+    FStore.Read(FTables, colourCount);
 }
 
 void TForm3::CheckHighScore(const TGameResult& result, int level, int colourCount)
@@ -143,6 +144,7 @@ void TForm3::CheckHighScore(const TGameResult& result, int level, int colourCoun
                              std::to_string(result.Level1) + "    Level2: " + std::to_string(result.Level2) +
                              "    Level3: " + std::to_string(result.Level3)));
     Panel2->show();
+    ++FPendingCount;
     FPendingResult = result;
     FPendingLevel = level;
     FPendingColourCount = colourCount;
@@ -160,32 +162,47 @@ void TForm3::HeaderControl1SectionResize()
     ListBox1->viewport()->update();
 }
 
-// A save that cannot be written is shown once and loses nothing: the panel
-// stays open as typed, for another Save once the file can be written.
+// The entry goes in with the name, address and time of the click. While
+// another game saves the same tables, the window stays live and Save waits
+// disabled, so that neither entry is lost.
 void TForm3::SaveClick()
 {
+    if (!SpeedButton5->isEnabled())
+        return;
     WriteSetting("HiName", ToAnsi(HiName->text()));
     WriteSetting("HiEmail", ToAnsi(HiEmail->text()));
-    const bool saved = SaveEntry();
-    ShowTables(FPendingColourCount);
-    if (saved)
+    SpeedButton5->setEnabled(false);
+    const int colourCount = FPendingColourCount;
+    const int pending = FPendingCount;
+    SaveEntryLocked(
+        FStore,
+        {FPendingResult, FPendingLevel, colourCount, ToAnsi(HiName->text()), ToAnsi(HiEmail->text()), FServices.Now()},
+        *this, [this, colourCount, pending](const THighScoreTables& saved) { EntrySaved(saved, colourCount, pending); },
+        [this, colourCount](const Exception& error) { SaveFailed(error, colourCount); });
+}
+
+void TForm3::EntrySaved(const THighScoreTables& saved, int colourCount, int pending)
+{
+    FTables = saved;
+    SaveEnded(colourCount);
+    if (pending == FPendingCount)
         Panel2->hide();
 }
 
-// The file is read again, so the entry goes into the tables as they stand;
-// another game saving the same tables waits meanwhile, so that neither entry
-// is lost. After a failure the tables shown are again those of the file.
-bool TForm3::SaveEntry()
+// A save that cannot be written is shown once and loses nothing: the panel
+// stays open as typed, for another Save once the file can be written, and the
+// tables shown are again those of the file.
+void TForm3::SaveFailed(const Exception& error, int colourCount)
 {
-    try {
-        SaveResultLocked(FTables, FPendingResult, FPendingLevel, FPendingColourCount, ToAnsi(HiName->text()),
-                         ToAnsi(HiEmail->text()), FServices.Now());
-    } catch (const Exception& error) {
-        Application::ShowException(FServices, error);
-        ReadTables(FPendingColourCount);
-        return false;
-    }
-    return true;
+    Application::ShowException(FServices, error);
+    ReadTables(colourCount);
+    SaveEnded(colourCount);
+}
+
+void TForm3::SaveEnded(int colourCount)
+{
+    SpeedButton5->setEnabled(true);
+    ShowTables(colourCount);
 }
 
 void TForm3::Button1Click()

@@ -3,8 +3,10 @@
 #include "platform/HttpClient.h"
 #include "rules/HighScoreTables.h"
 #include "rules/TGameResult.h"
+#include "rules/TableStore.h"
 
 #include <QWidget>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -22,6 +24,7 @@ class QListWidget;
 class QPainter;
 class QStyleOptionViewItem;
 class QToolButton;
+class Exception;
 class HeaderControl;
 class UrlLink;
 struct TServices;
@@ -31,9 +34,11 @@ struct TServices;
 class TForm3 : public QWidget {
     Q_OBJECT
 public:
-    // An upload start among the arguments opens the window on its table with
-    // the synchronisation panel. A parent window keeps it above itself.
-    TForm3(const TServices& services, const std::vector<std::string>& arguments, QWidget* parent = nullptr);
+    // The tables are the files of the table folder. An upload start among the
+    // arguments opens the window on its table with the synchronisation panel.
+    // A parent window keeps it above itself.
+    TForm3(const TServices& services, const std::filesystem::path& tableFolder,
+           const std::vector<std::string>& arguments, QWidget* parent = nullptr);
     ~TForm3() override;
 
     // The game-over hand-off: shows the tables of the colour count and, when
@@ -85,7 +90,9 @@ private:
 
     bool Qualifies(std::span<const THighScoreEntry> table, int score) const;
     void AddRows(std::span<const THighScoreEntry> table);
-    bool SaveEntry();
+    void EntrySaved(const THighScoreTables& saved, int colourCount, int pending);
+    void SaveFailed(const Exception& error, int colourCount);
+    void SaveEnded(int colourCount);
     void SendEntry(const std::string& url);
 
     void ComboBox1Change();
@@ -98,10 +105,14 @@ private:
     bool FormKeyPress(const QKeyEvent& key);
 
     const TServices& FServices;
+    const TTableStore FStore;
     std::unique_ptr<Ui::TForm3> FUi;
     // The one in-memory copy: the tables of whichever colour count was read last.
     THighScoreTables FTables{};
     TGameResult FPendingResult;
     int FPendingLevel = 0;
     int FPendingColourCount = 0;
+    // Counts the results that opened the entry panel, so that a save ending
+    // after another game has opened it leaves it open.
+    int FPendingCount = 0;
 };

@@ -1,37 +1,101 @@
 #include "platform/TableLock.h"
 
-#include "rules/HighScoreTables.h"
+#include "rules/Data.h"
 
+#include <QObject>
+#include <QTimer>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <string>
+#include <optional>
 #include <sys/file.h>
-#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 // Another game holds the table this long at most for one save.
 constexpr auto WaitLimit = std::chrono::seconds(5);
-constexpr auto Retry = std::chrono::milliseconds(10);
+constexpr int RetryMilliseconds = 10;
+
+std::string LockFile(const TTableStore& store, int colourCount)
+{
+    return store.Target(colourCount).string() + ".lock";
+}
+
+// Who hears of a save's outcome.
+struct TSaveCalls {
+    std::function<void(const THighScoreTables&)> Saved;
+    std::function<void(const Exception&)> Failed;
+};
+
+// One save, tried at once and then on its timer; it goes once it has ended.
+class TLockedSave : public QObject {
+public:
+    TLockedSave(const TTableStore& store, TTableEntry entry, QObject& context, TSaveCalls calls)
+        : QObject(&context), FStore(store), FEntry(std::move(entry)), FCalls(std::move(calls)),
+          FUntil(std::chrono::steady_clock::now() + WaitLimit)
+    {
+        FRetry.setSingleShot(true);
+        FRetry.setInterval(RetryMilliseconds);
+        QObject::connect(&FRetry, &QTimer::timeout, this, &TLockedSave::Attempt);
+    }
+
+    void Attempt()
+    {
+        THighScoreTables tables{};
+        try {
+            if (!Hold())
+                return;
+            FStore.Read(tables, FEntry.ColourCount);
+            SaveResult(FStore, tables, FEntry.Result, FEntry.Level, FEntry.ColourCount, FEntry.Name, FEntry.Email,
+                       FEntry.Now);
+        } catch (const Exception& error) {
+            End().Failed(error);
+            return;
+        }
+        End().Saved(tables);
+    }
+
+private:
+    // False while another game holds the lock and there is time to wait.
+    bool Hold()
+    {
+        if (!FLock)
+            FLock.emplace(FStore, FEntry.ColourCount);
+        if (FLock->TryHold())
+            return true;
+        if (std::chrono::steady_clock::now() > FUntil)
+            TableSaveFailed(FEntry.ColourCount, "another game is still saving its high score");
+        FRetry.start();
+        return false;
+    }
+
+    // The lock goes before anyone hears of the outcome; the save goes with it.
+    TSaveCalls End()
+    {
+        FLock.reset();
+        deleteLater();
+        return std::move(FCalls);
+    }
+
+    const TTableStore FStore;
+    const TTableEntry FEntry;
+    TSaveCalls FCalls;
+    const std::chrono::steady_clock::time_point FUntil;
+    std::optional<TTableLock> FLock;
+    QTimer FRetry;
+};
 
 }
 
-TTableLock::TTableLock(int colourCount)
-    : FFile(::open((TableFileName(colourCount) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+TTableLock::TTableLock(const TTableStore& store, int colourCount)
+    : FColourCount(colourCount),
+      FFile(::open(LockFile(store, colourCount).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
 {
     if (FFile < 0)
         TableSaveFailed(colourCount, std::strerror(errno));
-    const auto until = std::chrono::steady_clock::now() + WaitLimit;
-    while (::flock(FFile, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() > until) {
-            ::close(FFile);
-            TableSaveFailed(colourCount, "another game is still saving its high score");
-        }
-        std::this_thread::sleep_for(Retry);
-    }
 }
 
 // Closing the file ends the hold, also when the game ends.
@@ -40,10 +104,17 @@ TTableLock::~TTableLock()
     ::close(FFile);
 }
 
-void SaveResultLocked(THighScoreTables& tables, const TGameResult& result, int level, int colourCount,
-                      const std::string& name, const std::string& email, const TLocalTime& now)
+bool TTableLock::TryHold()
 {
-    const TTableLock lock(colourCount);
-    ReadTables(tables, colourCount);
-    SaveResult(tables, result, level, colourCount, name, email, now);
+    if (::flock(FFile, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    if (errno != EWOULDBLOCK && errno != EINTR)
+        TableSaveFailed(FColourCount, std::strerror(errno));
+    return false;
+}
+
+void SaveEntryLocked(const TTableStore& store, TTableEntry entry, QObject& context,
+                     std::function<void(const THighScoreTables&)> saved, std::function<void(const Exception&)> failed)
+{
+    (new TLockedSave(store, std::move(entry), context, {std::move(saved), std::move(failed)}))->Attempt();
 }

@@ -60,8 +60,8 @@ bool InsertEntry(std::span<THighScoreEntry> table, int score, int level, int col
     return true;
 }
 
-void SaveResult(THighScoreTables& tables, const TGameResult& result, int level, int colourCount,
-                const std::string& name, const std::string& email, const TLocalTime& now)
+void SaveResult(const TTableStore& store, THighScoreTables& tables, const TGameResult& result, int level,
+                int colourCount, const std::string& name, const std::string& email, const TLocalTime& now)
 {
     bool entered = false;
     const std::pair<std::span<THighScoreEntry>, std::int32_t> rounds[] = {
@@ -70,5 +70,5 @@ void SaveResult(THighScoreTables& tables, const TGameResult& result, int level, 
     for (const auto& [table, score] : rounds)
         entered = InsertEntry(table, score, level, colourCount, name, email, now) || entered;
     if (entered)
-        WriteTables(tables, colourCount);
+        store.Write(tables, colourCount);
 }

@@ -4,6 +4,7 @@
 
 #include "rules/LocalTime.h"
 #include "rules/TGameResult.h"
+#include "rules/TableStore.h"
 
 #include <span>
 #include <string>
@@ -21,8 +22,8 @@ int EntrySlot(std::span<const THighScoreEntry> table, int score);
 bool InsertEntry(std::span<THighScoreEntry> table, int score, int level, int colourCount, const std::string& name, const std::string& email, const TLocalTime& now);
 
 // Inserts the game's result into each of the four tables it takes a row of,
-// then writes the tables to the file of the colour count in one go, so that a
-// failed write leaves the file as it was. Nothing is written when no score
-// takes a row.
-void SaveResult(THighScoreTables& tables, const TGameResult& result, int level, int colourCount,
-                const std::string& name, const std::string& email, const TLocalTime& now);
+// then writes the tables to the store's file of the colour count in one go, so
+// that a failed write leaves the file as it was. Nothing is written when no
+// score takes a row.
+void SaveResult(const TTableStore& store, THighScoreTables& tables, const TGameResult& result, int level,
+                int colourCount, const std::string& name, const std::string& email, const TLocalTime& now);

@@ -63,18 +63,3 @@ std::string FieldText(const char (&field)[N])
         ++length;
     return std::string(field, length);
 }
-
-// "hi%d.bkx" in the current directory.
-std::string TableFileName(int colourCount);
-
-// Raises the library's exception for a save of the colour count's table that failed.
-[[noreturn]] void TableSaveFailed(int colourCount, const std::string& reason);
-
-// A file that cannot be opened reads as four empty tables; a short one fills
-// the record from the start, the rest empty; a long one gives its first bytes.
-void ReadTables(THighScoreTables& tables, int colourCount);
-
-// Replaces the file of the colour count with the record. The bytes go to a temporary file beside
-// it that is then renamed over it, so a failed write leaves the old file whole;
-// the failure raises Exception with the reason.
-void WriteTables(const THighScoreTables& tables, int colourCount);

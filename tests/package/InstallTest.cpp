@@ -130,7 +130,7 @@ TEST_F(InstalledLayout, KeepsTablesAndAddedSkinsInThePlayersGameFolder)
     window.LoadSkin("mine", false);
     EXPECT_EQ(window.size(), QSize(60, 40));
 
-    TForm3 tables(Services, {});
+    TForm3 tables(Services, Folders.GameFolder, {});
     tables.CheckHighScore({10, 0, 0, 0}, 1, 5);
     tables.HiName->setText("Ann");
     QTest::mouseClick(tables.SpeedButton5, Qt::LeftButton);

@@ -1,7 +1,12 @@
+#include "platform/TableLock.h"
 #include "rules/HighScoreTables.h"
+#include "rules/TableStore.h"
+#include "support/OtherGame.h"
 #include "support/TempFolder.h"
 
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -9,21 +14,27 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 
-// Two games saving the same tables at the same moments, and one killed while
-// it saves: nothing is lost and the file is never empty or torn.
+// Games saving the same tables at the same moments, also through links to one
+// shared table, and one killed while it saves: nothing is lost and the file is
+// never empty or torn.
 namespace {
 
-QProcess* StartSaver(int first, int step, int count)
+using Clock = std::chrono::steady_clock;
+
+QProcess* StartSaver(const fs::path& folder, int first, int step, int count)
 {
     auto* saver = new QProcess;
     saver->start(QStringLiteral(BLOKKARI_TABLE_SAVER),
-                 {QStringLiteral("5"), QString::number(first), QString::number(step), QString::number(count)});
+                 {QString::fromStdString(folder.string()), QStringLiteral("5"), QString::number(first),
+                  QString::number(step), QString::number(count)});
     EXPECT_TRUE(saver->waitForStarted());
     return saver;
 }
@@ -47,11 +58,11 @@ std::vector<int> Best(std::vector<int> scores, std::size_t count)
 // Watches the table file until told to stop; any size but the record's is torn.
 class TFileWatch {
 public:
-    TFileWatch()
-        : FThread([this] {
+    explicit TFileWatch(fs::path file)
+        : FThread([this, file = std::move(file)] {
               while (!FStop) {
                   std::error_code error;
-                  const auto size = fs::file_size("hi5.bkx", error);
+                  const auto size = fs::file_size(file, error);
                   if (!error && size != sizeof(THighScoreTables))
                       ++FTorn;
               }
@@ -71,12 +82,43 @@ private:
     std::thread FThread;
 };
 
-TEST(TableLock, TwoGamesSavingAtOnceLoseNoEntry)
+// Where two games save the same table from: their table folders, beside the
+// shared folder that holds it.
+struct TSharingCase {
+    const char* Name;
+    const char* First;
+    const char* Second;
+};
+
+void PrintTo(const TSharingCase& sharing, std::ostream* out)
 {
-    const TempCurrentFolder folder;
-    TFileWatch watch;
-    QProcess* first = StartSaver(1000, 2, 100);
-    QProcess* second = StartSaver(1001, 2, 100);
+    *out << sharing.Name;
+}
+
+class TableSharing : public testing::TestWithParam<TSharingCase> {
+protected:
+    // Each game folder but the shared one holds a link to the shared table.
+    fs::path GameFolder(const char* name) const
+    {
+        const fs::path folder = Folder.Path() / name;
+        if (fs::exists(folder))
+            return folder;
+        fs::create_directory(folder);
+        fs::create_symlink("../shared/hi5.bkx", folder / "hi5.bkx");
+        return folder;
+    }
+
+    TableSharing() { fs::create_directory(Shared); }
+
+    TempFolder Folder;
+    const fs::path Shared = Folder.Path() / "shared";
+};
+
+TEST_P(TableSharing, TwoGamesSavingAtOnceLoseNoEntry)
+{
+    TFileWatch watch(Shared / "hi5.bkx");
+    QProcess* first = StartSaver(GameFolder(GetParam().First), 1000, 2, 100);
+    QProcess* second = StartSaver(GameFolder(GetParam().Second), 1001, 2, 100);
     for (QProcess* saver : {first, second}) {
         EXPECT_TRUE(saver->waitForFinished(60000));
         EXPECT_EQ(saver->exitCode(), 0) << saver->readAllStandardError().toStdString();
@@ -87,31 +129,104 @@ TEST(TableLock, TwoGamesSavingAtOnceLoseNoEntry)
     for (int score = 1000; score < 1200; ++score)
         all.push_back(score);
     THighScoreTables tables{};
-    ReadTables(tables, 5);
+    TTableStore(Shared).Read(tables, 5);
     EXPECT_EQ(Scores(tables.Total, 20), Best(all, 20));
     EXPECT_EQ(Scores(tables.Level3, 4), Best(all, 4));
+    for (const char* game : {GetParam().First, GetParam().Second})
+        if (GameFolder(game) != Shared) {
+            EXPECT_TRUE(fs::is_symlink(GameFolder(game) / "hi5.bkx")) << game;
+            EXPECT_FALSE(fs::exists(GameFolder(game) / "hi5.bkx.lock")) << game;
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P(Games, TableSharing,
+                         testing::Values(TSharingCase{"InOneFolder", "shared", "shared"},
+                                         TSharingCase{"ThroughTwoLinks", "first", "second"},
+                                         TSharingCase{"OneThroughALink", "shared", "first"}),
+                         [](const testing::TestParamInfo<TSharingCase>& info) { return info.param.Name; });
 
 TEST(TableLock, AGameKilledWhileSavingLeavesAWholeFileAndNoHold)
 {
-    const TempCurrentFolder folder;
-    TFileWatch watch;
+    const TempFolder folder;
+    TFileWatch watch(folder.Path() / "hi5.bkx");
     std::mt19937 random(7);
     for (int round = 0; round < 5; ++round) {
-        QProcess* saver = StartSaver(1000 + round * 1000, 1, 1000);
+        QProcess* saver = StartSaver(folder.Path(), 1000 + round * 1000, 1, 1000);
         std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 40));
         ::kill(static_cast<pid_t>(saver->processId()), SIGKILL);
         saver->waitForFinished();
         delete saver;
     }
-    QProcess* last = StartSaver(100000, 1, 3);
+    QProcess* last = StartSaver(folder.Path(), 100000, 1, 3);
     EXPECT_TRUE(last->waitForFinished(60000)) << "the killed games held the table no longer";
     EXPECT_EQ(last->exitCode(), 0);
     delete last;
     EXPECT_EQ(watch.Stop(), 0);
     THighScoreTables tables{};
-    ReadTables(tables, 5);
+    TTableStore(folder.Path()).Read(tables, 5);
     EXPECT_EQ(tables.Total[0].Score, 100002);
+}
+
+// The game's table is a link to a shared one, whose lock another game holds
+// for a while: the save waits on the event loop, which runs on, and saves once
+// the lock is free.
+TEST(TableLock, ASaveWaitsOnTheEventLoopForTheLockBesideTheLinksTarget)
+{
+    const TempFolder folder;
+    fs::create_directory(folder.Path() / "game");
+    fs::create_directory(folder.Path() / "shared");
+    fs::create_symlink("../shared/hi5.bkx", folder.Path() / "game" / "hi5.bkx");
+    TOtherGame other(folder.Path() / "shared" / "hi5.bkx.lock");
+    QObject context;
+    QEventLoop loop;
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    QTimer::singleShot(300, [&] { other.Release(); });
+    bool saved = false;
+    const auto start = Clock::now();
+    SaveEntryLocked(
+        TTableStore(folder.Path() / "game"), {{70, 0, 0, 0}, 1, 5, "Ann", "", {2026, 12, 22, 9, 0, 0}}, context,
+        [&](const THighScoreTables& tables) {
+            saved = true;
+            EXPECT_EQ(tables.Total[0].Score, 70);
+            loop.quit();
+        },
+        [&](const Exception& error) {
+            ADD_FAILURE() << error.what();
+            loop.quit();
+        });
+    EXPECT_FALSE(saved) << "saved while the other game held the lock";
+    loop.exec();
+    EXPECT_TRUE(saved);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_GE(ticks, 5) << "the event loop ran while the save waited";
+    THighScoreTables tables{};
+    TTableStore(folder.Path() / "shared").Read(tables, 5);
+    EXPECT_EQ(FieldText(tables.Total[0].Name), "Ann");
+    EXPECT_TRUE(fs::is_symlink(folder.Path() / "game" / "hi5.bkx"));
+    EXPECT_FALSE(fs::exists(folder.Path() / "game" / "hi5.bkx.lock"));
+}
+
+// A save still waiting when its window goes is dropped, and tells no one.
+TEST(TableLock, ASaveWaitingWhenItsWindowGoesEndsUnheard)
+{
+    const TempFolder folder;
+    TOtherGame other(folder.Path() / "hi5.bkx.lock");
+    bool heard = false;
+    {
+        QObject context;
+        SaveEntryLocked(
+            TTableStore(folder.Path()), {{70, 0, 0, 0}, 1, 5, "Ann", "", {}}, context,
+            [&](const THighScoreTables&) { heard = true; }, [&](const Exception&) { heard = true; });
+    }
+    other.Release();
+    QEventLoop loop;
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(heard);
+    EXPECT_FALSE(fs::exists(folder.Path() / "hi5.bkx"));
 }
 
 }

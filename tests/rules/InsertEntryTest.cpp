@@ -1,6 +1,7 @@
 #include "rules/CheckValue.h"
 #include "rules/Data.h"
 #include "rules/HighScoreTables.h"
+#include "rules/TableStore.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
@@ -49,10 +50,11 @@ void SetRows(std::span<THighScoreEntry> table, const std::vector<int>& scores)
 
 class InsertEntryTest : public testing::Test {
 protected:
-    InsertEntryTest() { ReadTables(Tables, 5); }
+    InsertEntryTest() { Store.Read(Tables, 5); }
 
     static constexpr TLocalTime Now{2000, 1, 3, 9, 5, 7};
-    TempCurrentFolder Folder;
+    TempFolder Folder;
+    const TTableStore Store{Folder.Path()};
     THighScoreTables Tables{};
 };
 
@@ -68,9 +70,9 @@ TEST_F(InsertEntryTest, AZeroScoreNeverEntersAnEmptyTableAndNothingIsWritten)
 {
     EXPECT_FALSE(InsertEntry(Tables.Total, 0, 1, 5, "Ann", "", Now));
     EXPECT_EQ(Scores(Tables.Total), std::vector<int>(20, 0));
-    SaveResult(Tables, {0, 0, 0, 0}, 1, 5, "Ann", "", Now);
+    SaveResult(Store, Tables, {0, 0, 0, 0}, 1, 5, "Ann", "", Now);
     EXPECT_EQ(Scores(Tables.Total), std::vector<int>(20, 0));
-    EXPECT_FALSE(std::filesystem::exists("hi5.bkx"));
+    EXPECT_FALSE(std::filesystem::exists(Store.File(5)));
 }
 
 TEST_F(InsertEntryTest, AnEqualScoreGoesBelowTheLastEqualOne)
@@ -86,9 +88,9 @@ TEST_F(InsertEntryTest, EqualToTheLastRowOfAFullTableDoesNotEnterNorWrite)
     SetRows(Tables.Level3, {50, 40, 30, 20});
     const THighScoreTables before = Tables;
     EXPECT_FALSE(InsertEntry(Tables.Level3, 20, 3, 5, "new", "", Now));
-    SaveResult(Tables, {0, 0, 0, 20}, 3, 5, "new", "", Now);
+    SaveResult(Store, Tables, {0, 0, 0, 20}, 3, 5, "new", "", Now);
     EXPECT_EQ(std::memcmp(&before, &Tables, sizeof before), 0);
-    EXPECT_FALSE(std::filesystem::exists("hi5.bkx"));
+    EXPECT_FALSE(std::filesystem::exists(Store.File(5)));
 }
 
 TEST_F(InsertEntryTest, EnteringAtRowOneMovesEveryRowDownAndDropsTheLast)
@@ -158,11 +160,11 @@ TEST_F(InsertEntryTest, ReservedBytesAndBytesAfterTheTerminatorsStay)
 
 TEST_F(InsertEntryTest, TheWholeFileIsRewrittenToItsExactSize)
 {
-    std::ofstream("hi5.bkx", std::ios::binary) << std::string(20000, 'x');
-    ReadTables(Tables, 5);
+    std::ofstream(Store.File(5), std::ios::binary) << std::string(20000, 'x');
+    Store.Read(Tables, 5);
     SetRows(Tables.Level2, {0, 0, 0, 0});
-    SaveResult(Tables, {0, 0, 7, 0}, 2, 5, "L2", "", Now);
-    const std::vector<char> file = ReadBytes("hi5.bkx");
+    SaveResult(Store, Tables, {0, 0, 7, 0}, 2, 5, "L2", "", Now);
+    const std::vector<char> file = ReadBytes(Store.File(5));
     ASSERT_EQ(file.size(), 13248u);
     const char* record = reinterpret_cast<const char*>(&Tables);
     EXPECT_TRUE(std::equal(file.begin(), file.end(), record));
@@ -174,12 +176,12 @@ TEST_F(InsertEntryTest, ALevelTwoEntryKeepsTheOtherTablesByteForByte)
     SetRows(Tables.Level1, {90, 80});
     SetRows(Tables.Level3, {70});
     std::memset(Tables.Reserved, 0x11, sizeof Tables.Reserved);
-    WriteTables(Tables, 5);
-    const std::vector<char> before = ReadBytes("hi5.bkx");
+    Store.Write(Tables, 5);
+    const std::vector<char> before = ReadBytes(Store.File(5));
 
-    ReadTables(Tables, 5);
-    SaveResult(Tables, {0, 0, 33, 0}, 2, 5, "L2", "", Now);
-    const std::vector<char> after = ReadBytes("hi5.bkx");
+    Store.Read(Tables, 5);
+    SaveResult(Store, Tables, {0, 0, 33, 0}, 2, 5, "L2", "", Now);
+    const std::vector<char> after = ReadBytes(Store.File(5));
     ASSERT_EQ(after.size(), before.size());
     const std::size_t level2 = offsetof(THighScoreTables, Level2);
     const std::size_t level3 = offsetof(THighScoreTables, Level3);
@@ -191,15 +193,15 @@ TEST_F(InsertEntryTest, ALevelTwoEntryKeepsTheOtherTablesByteForByte)
 TEST_F(InsertEntryTest, AResultEntersEveryTableItBeatsAndTheFileIsWrittenOnce)
 {
     SetRows(Tables.Level1, {50, 40, 30, 20});
-    SaveResult(Tables, {100, 45, 0, 0}, 2, 5, "Cy", "c@d", Now);
+    SaveResult(Store, Tables, {100, 45, 0, 0}, 2, 5, "Cy", "c@d", Now);
     EXPECT_EQ(Scores(Tables.Total)[0], 100);
     EXPECT_EQ(Scores(Tables.Level1), (std::vector<int>{50, 45, 40, 30}));
     EXPECT_EQ(FieldText(Tables.Level1[1].Name), "Cy");
     EXPECT_EQ(Scores(Tables.Level2), (std::vector<int>{0, 0, 0, 0}));
     THighScoreTables stored{};
-    ReadTables(stored, 5);
+    Store.Read(stored, 5);
     EXPECT_EQ(std::memcmp(&stored, &Tables, sizeof stored), 0);
-    EXPECT_FALSE(std::filesystem::exists("hi5.bkx.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(Folder.Path() / "hi5.bkx.tmp"));
 }
 
 TEST_F(InsertEntryTest, EntrySlotIsTheFirstStrictlyLowerRow)

@@ -2,6 +2,7 @@
 #include "platform/SettingsKey.h"
 #include "platform/UrlLink.h"
 #include "rules/HighScoreTables.h"
+#include "rules/TableStore.h"
 #include "server/Protocol.h"
 #include "support/Entries.h"
 #include "support/HttpConnection.h"
@@ -59,9 +60,9 @@ TEST_F(EndToEnd, TheHighScoreWindowTransmitsItsTableAndThePageListsItsRows)
     SetRow(tables.Total[0], "Bo Ek", "bo@example.org", 4321, 5, 20, 6);
     SetRow(tables.Total[1], "\xc5sa <Lund>", "", 2100, 3, 21, 6);
     SetRow(tables.Total[2], "", "anon@example.org", 900, 1, 22, 6);
-    WriteTables(tables, 6);
+    TTableStore(Folder.Path()).Write(tables, 6);
 
-    TForm3 form(Services, {});
+    TForm3 form(Services, Folder.Path(), {});
     form.OpenTables(6);
     Transmit(form, QStringLiteral("Caf\u00e9 Club"));
     EXPECT_TRUE(Services.Messages.empty()) << Services.Messages.front();
@@ -108,8 +109,8 @@ TEST_F(EndToEnd, ARefusedRowShowsTheServersReasonInTheGamesBox)
     THighScoreTables tables{};
     SetRow(tables.Total[0], "Bo Ek", "bo@example.org", 4321, 5, 20, 4);
     tables.Total[0].Score = 9999;  // the check value no longer fits
-    WriteTables(tables, 4);
-    TForm3 form(Services, {});
+    TTableStore(Folder.Path()).Write(tables, 4);
+    TForm3 form(Services, Folder.Path(), {});
     form.OpenTables(4);
     Transmit(form, QStringLiteral("Club"));
     ASSERT_EQ(Services.Messages.size(), 1u);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QToolButton>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -71,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFormCase{"About", [](const TServices& services) { return std::make_unique<TForm2>(services); }, 9},
         TFormCase{"HiScore",
                   [](const TServices& services) {
-                      return std::make_unique<TForm3>(services, std::vector<std::string>{});
+                      return std::make_unique<TForm3>(services, std::filesystem::current_path(),
+                                                      std::vector<std::string>{});
                   },
                   11},
         TFormCase{"HiddenForm", [](const TServices& services) { return std::make_unique<THiddenForm>(services); }, 2}),

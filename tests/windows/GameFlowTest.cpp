@@ -8,6 +8,7 @@
 #include "platform/SettingsKey.h"
 #include "platform/WavePlayer.h"
 #include "rules/HighScoreTables.h"
+#include "rules/TableStore.h"
 #include "support/Fixtures.h"
 #include "support/SkinFolder.h"
 #include "support/TempFolder.h"
@@ -325,7 +326,7 @@ TEST_F(GameFlow, AGameEndingInLevelFiveHandsTheRunningScoresOfLevelsOneToThree)
     QTest::mouseClick(Windows().Form3->SpeedButton5, Qt::LeftButton);
 
     THighScoreTables tables{};
-    ReadTables(tables, 3);
+    TTableStore(Folder.Path()).Read(tables, 3);
     EXPECT_EQ(tables.Total[0].Score, 4 * clearing + 1);
     EXPECT_EQ(tables.Total[0].Level, 5);
     EXPECT_EQ(tables.Level1[0].Score, clearing);

@@ -5,6 +5,8 @@
 #include "platform/UrlLink.h"
 #include "rules/Data.h"
 #include "rules/HighScoreTables.h"
+#include "rules/TableStore.h"
+#include "support/OtherGame.h"
 #include "support/TempFolder.h"
 #include "support/TestServices.h"
 
@@ -18,8 +20,10 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -49,14 +53,14 @@ void SetScores(std::span<THighScoreEntry> table, const std::vector<int>& scores)
 
 // Writes a table file whose every table is full of the score, except Level2,
 // and returns what it holds.
-THighScoreTables WriteFullTables(int colourCount, int score, const std::vector<int>& level2)
+THighScoreTables WriteFullTables(const TTableStore& store, int colourCount, int score, const std::vector<int>& level2)
 {
     THighScoreTables tables{};
     SetScores(tables.Total, std::vector<int>(20, score));
     SetScores(tables.Level1, std::vector<int>(4, score));
     SetScores(tables.Level2, level2);
     SetScores(tables.Level3, std::vector<int>(4, score));
-    WriteTables(tables, colourCount);
+    store.Write(tables, colourCount);
     return tables;
 }
 
@@ -86,6 +90,10 @@ void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons b
     QApplication::sendEvent(widget, &event);
 }
 
+// How long a test waits for a save at most before it gives up on it: far
+// beyond the five seconds a save waits for another game.
+constexpr int WaitGuard = 30000;
+
 class HiScoreTest : public testing::Test {
 protected:
     ~HiScoreTest() override
@@ -101,27 +109,28 @@ protected:
     TForm3& Form()
     {
         if (!FForm)
-            FForm = std::make_unique<TForm3>(Services, std::vector<std::string>{});
+            FForm = std::make_unique<TForm3>(Services, Folder.Path(), std::vector<std::string>{});
         return *FForm;
     }
 
     // The record as the file of the colour count will hold it, then shown.
     void ShowRecord(int colourCount)
     {
-        WriteTables(Record, colourCount);
+        Store.Write(Record, colourCount);
         Form().ReadTables(colourCount);
         Form().ShowTables(colourCount);
     }
 
     // What the file of the colour count holds now.
-    static THighScoreTables FileTables(int colourCount)
+    THighScoreTables FileTables(int colourCount) const
     {
         THighScoreTables tables{};
-        ReadTables(tables, colourCount);
+        Store.Read(tables, colourCount);
         return tables;
     }
 
-    TempCurrentFolder Folder;
+    TempFolder Folder;
+    const TTableStore Store{Folder.Path()};
     TTestServices Services;
     const std::vector<std::string>& Messages = Services.Messages;
     THighScoreTables Record{};
@@ -187,7 +196,7 @@ TEST_F(HiScoreTest, ThePlayersIdentityComesFromTheSettings)
         SettingsKey::Write("HiName", "Ann \xE9");
         SettingsKey::Write("HiEmail", "ann@x.test");
         SettingsKey::Write("HiOrganisation", c.Organisation);
-        TForm3 form(Services, {});
+        TForm3 form(Services, Folder.Path(), {});
         EXPECT_EQ(form.HiName->text(), QStringLiteral("Ann é"));
         EXPECT_EQ(form.HiEmail->text().toStdString(), "ann@x.test");
         EXPECT_EQ(form.Edit1->text().toStdString(), c.Shown);
@@ -243,8 +252,8 @@ TEST_F(HiScoreTest, TheLinkOpensTheServersPageOfTheTableShown)
 
 TEST_F(HiScoreTest, ALevelTwoOnlyResultOpensThePanelAndSavesOnlyLevelTwo)
 {
-    WriteFullTables(5, 1000, {500, 400, 300, 200});
-    const std::vector<char> before = ReadBytes("hi5.bkx");
+    WriteFullTables(Store, 5, 1000, {500, 400, 300, 200});
+    const std::vector<char> before = ReadBytes(Store.File(5));
     Form().CheckHighScore({100, 50, 250, 90}, 3, 5);
     EXPECT_TRUE(Form().isVisible());
     EXPECT_TRUE(Form().Panel2->isVisible());
@@ -256,7 +265,7 @@ TEST_F(HiScoreTest, ALevelTwoOnlyResultOpensThePanelAndSavesOnlyLevelTwo)
     QTest::keyClicks(Form().HiEmail, "cleo@x.test");
     Save();
 
-    const std::vector<char> after = ReadBytes("hi5.bkx");
+    const std::vector<char> after = ReadBytes(Store.File(5));
     ASSERT_EQ(after.size(), 13248u);
     const std::size_t level2 = offsetof(THighScoreTables, Level2);
     const std::size_t level3 = offsetof(THighScoreTables, Level3);
@@ -290,9 +299,9 @@ TEST_F(HiScoreTest, AResultBeatingEveryTableEntersAllFour)
 
 TEST_F(HiScoreTest, ANonQualifyingGameLeavesTheWindowHiddenButListsItsColourCount)
 {
-    THighScoreTables seven = WriteFullTables(7, 1000, {1000, 1000, 1000, 1000});
+    THighScoreTables seven = WriteFullTables(Store, 7, 1000, {1000, 1000, 1000, 1000});
     std::strcpy(seven.Total[0].Name, "seven");
-    WriteTables(seven, 7);
+    Store.Write(seven, 7);
     Form().ReadTables(3);
     Form().ShowTables(3);
     Form().CheckHighScore({1000, 1000, 1000, 1000}, 2, 7);
@@ -324,10 +333,10 @@ TEST_F(HiScoreTest, AnEmptyNameIsSavedAndShownEmpty)
 
 TEST_F(HiScoreTest, AfterASaveTheBoxIsBackOnTheGamesColourCount)
 {
-    THighScoreTables six = WriteFullTables(6, 0, {});
+    THighScoreTables six = WriteFullTables(Store, 6, 0, {});
     std::strcpy(six.Total[0].Name, "six");
     six.Total[0].Score = 5;
-    WriteTables(six, 6);
+    Store.Write(six, 6);
     Form().CheckHighScore({10, 0, 0, 0}, 1, 5);
     QTest::keyClick(Form().ComboBox1, Qt::Key_Down);
     ASSERT_EQ(Form().ComboBox1->currentText().toStdString(), "6");
@@ -416,16 +425,83 @@ TEST_F(HiScoreTest, SyncHighScoresOpensTheSynchronisationPanel)
 
 TEST_F(HiScoreTest, AFailedSaveShowsWhyAndKeepsTheOldFile)
 {
-    THighScoreTables five = WriteFullTables(5, 1000, {1000, 1000, 1000, 1000});
+    THighScoreTables five = WriteFullTables(Store, 5, 1000, {1000, 1000, 1000, 1000});
     five.Total[19].Score = 0;
-    WriteTables(five, 5);
-    const std::vector<char> before = ReadBytes("hi5.bkx");
-    std::filesystem::create_directory("hi5.bkx.tmp");
+    Store.Write(five, 5);
+    const std::vector<char> before = ReadBytes(Store.File(5));
+    std::filesystem::create_directory(Folder.Path() / "hi5.bkx.tmp");
     Form().CheckHighScore({10, 0, 0, 0}, 1, 5);
     Save();
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].rfind("Failed to save highscores to hi5.bkx.\nReason: ", 0), 0u) << Messages[0];
-    EXPECT_EQ(ReadBytes("hi5.bkx"), before);
+    EXPECT_EQ(ReadBytes(Store.File(5)), before);
+}
+
+// Another game holds the table's lock when Save is pressed: the window stays
+// live, Save waits disabled, and what is typed meanwhile is not what is saved.
+TEST_F(HiScoreTest, ASaveWaitsForAnotherGameWithTheWindowLiveAndSavesTheValuesOfTheClick)
+{
+    Form().CheckHighScore({40, 0, 0, 0}, 2, 5);
+    Form().HiName->setText("Ann");
+    Form().HiEmail->setText("ann@x.test");
+    TOtherGame other(Folder.Path() / "hi5.bkx.lock");
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    Save();
+    EXPECT_FALSE(Form().SpeedButton5->isEnabled());
+    Form().HiName->setText("Bob");
+    Form().HiEmail->setText("bob@x.test");
+    QTest::keyClick(Form().HiName, Qt::Key_Return);
+    QTest::qWait(300);
+    EXPECT_GE(ticks, 5) << "the event loop ran while the save waited";
+    EXPECT_FALSE(std::filesystem::exists(Store.File(5)));
+    EXPECT_TRUE(Form().Panel2->isVisible());
+
+    other.Release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form().SpeedButton5->isEnabled(); }, WaitGuard));
+    const THighScoreTables saved = FileTables(5);
+    EXPECT_EQ(FieldText(saved.Total[0].Name), "Ann");
+    EXPECT_EQ(FieldText(saved.Total[0].Email), "ann@x.test");
+    EXPECT_EQ(saved.Total[1].Score, 0) << "Return while Save waited saved again";
+    EXPECT_EQ(SettingsKey::Read("HiName"), "Ann");
+    EXPECT_TRUE(Form().Panel2->isHidden());
+    EXPECT_EQ(Lines(*Form().ListBox1)[1], "1,\"Ann\",2,40,\"2024-06-09\"");
+    EXPECT_TRUE(Messages.empty());
+}
+
+// A game that ended while the save waited keeps the panel open for its own entry.
+TEST_F(HiScoreTest, AResultArrivingWhileASaveWaitsKeepsThePanelOpen)
+{
+    Form().CheckHighScore({40, 0, 0, 0}, 2, 5);
+    TOtherGame other(Folder.Path() / "hi5.bkx.lock");
+    Save();
+    Form().CheckHighScore({90, 0, 0, 0}, 3, 5);
+    other.Release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form().SpeedButton5->isEnabled(); }, WaitGuard));
+    EXPECT_EQ(FileTables(5).Total[0].Score, 40);
+    EXPECT_TRUE(Form().Panel2->isVisible());
+    EXPECT_EQ(Form().Label4->text().toStdString(),
+              "Highscore achieved! Total: 90\r\nLevel1: 0    Level2: 0    Level3: 0");
+    Save();
+    EXPECT_EQ(FileTables(5).Total[0].Score, 90);
+    EXPECT_TRUE(Form().Panel2->isHidden());
+}
+
+TEST_F(HiScoreTest, ASaveWaitingOverFiveSecondsFailsAsBeforeAndKeepsThePanel)
+{
+    Form().CheckHighScore({40, 0, 0, 0}, 2, 5);
+    const TOtherGame other(Folder.Path() / "hi5.bkx.lock");
+    const auto start = std::chrono::steady_clock::now();
+    Save();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Messages.empty(); }, WaitGuard));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(Messages, (std::vector<std::string>{
+                            "Failed to save highscores to hi5.bkx.\nReason: another game is still saving its high score"}));
+    EXPECT_TRUE(Form().SpeedButton5->isEnabled());
+    EXPECT_TRUE(Form().Panel2->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(Store.File(5)));
 }
 
 // The folder is made read-only; root writes there all the same, so a folder in

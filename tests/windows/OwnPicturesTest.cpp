@@ -1,5 +1,6 @@
 #include "about/About.h"
 #include "highscores/HiScore.h"
+#include "support/TempFolder.h"
 #include "support/TestServices.h"
 
 #include <QDir>
@@ -34,7 +35,8 @@ TEST(OwnPictures, BuildingTheWindowsLoadsNoImagePlugin)
     ASSERT_EQ(LoadedImagePlugins(), std::vector<std::string>{}) << "loaded before the windows were built";
     const TTestServices services;
     const TForm2 about(services);
-    const TForm3 highScores(services, {});
+    const TempFolder tables;
+    const TForm3 highScores(services, tables.Path(), {});
     EXPECT_EQ(LoadedImagePlugins(), std::vector<std::string>{});
     EXPECT_FALSE(about.Image1->pixmap().isNull());
     EXPECT_FALSE(highScores.SpeedButton5->icon().isNull());

@@ -83,7 +83,7 @@ TEST_F(ScaledDisplay, AClickAtACellsCentreRemovesThatCellsGroup)
 TEST_F(ScaledDisplay, TheWindowsOwnPicturesAreDrawnAtTheScreensScale)
 {
     TForm2 about(Services);
-    TForm3 highScores(Services, {});
+    TForm3 highScores(Services, Folder.Path(), {});
     for (const QLabel* picture : std::initializer_list<const QLabel*>{about.Image1, highScores.ViewHighscore}) {
         EXPECT_EQ(picture->pixmap().devicePixelRatio(), 2.0) << picture->objectName().toStdString();
         EXPECT_EQ(picture->pixmap().deviceIndependentSize(), QSizeF(picture->pixmap().size()) / 2);

@@ -4,6 +4,7 @@
 #include "platform/SettingsKey.h"
 #include "platform/UrlLink.h"
 #include "rules/HighScoreTables.h"
+#include "rules/TableStore.h"
 #include "rules/Upload.h"
 #include "support/Entries.h"
 #include "support/Fixtures.h"
@@ -40,14 +41,14 @@ std::vector<char> ReadBytes(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// The table file of the colour count with the example row at rank 1.
-void WriteExampleTable(int colourCount)
+// The table file of the colour count in the folder with the example row at rank 1.
+void WriteExampleTable(const std::filesystem::path& folder, int colourCount)
 {
     THighScoreTables tables{};
     THighScoreEntry& row = tables.Total[0];
     row = SampleEntry("Bo Ek", "none");
     row.CheckValue = -112916517;
-    WriteTables(tables, colourCount);
+    TTableStore(folder).Write(tables, colourCount);
 }
 
 // The line a request for the row ends with, once the common part is known.
@@ -64,7 +65,7 @@ protected:
     TForm3& Form()
     {
         if (!FForm)
-            FForm = std::make_unique<TForm3>(Services, std::vector<std::string>{});
+            FForm = std::make_unique<TForm3>(Services, Folder.Path(), std::vector<std::string>{});
         return *FForm;
     }
 
@@ -98,7 +99,7 @@ const std::string EmptyRow = "%30?%30?%30?%30?%30?%30?%30?%30?Missing?" + Encode
 
 TEST_F(Synchronisation, TransmitSendsTheTwentyRowsOfTheOverallTableInOrder)
 {
-    WriteExampleTable(5);
+    WriteExampleTable(Folder.Path(), 5);
     Transmit(5, QStringLiteral("Chess Club"));
     ASSERT_EQ(Peer.Requests.size(), 20u);
     EXPECT_EQ(Peer.Requests[0].Line,
@@ -152,7 +153,7 @@ class FailedTransmit : public Synchronisation, public testing::WithParamInterfac
 
 TEST_P(FailedTransmit, ShowsOneBoxPerEntryAndLeavesTheTableAsItWas)
 {
-    WriteExampleTable(6);
+    WriteExampleTable(Folder.Path(), 6);
     const std::vector<char> before = ReadBytes("hi6.bkx");
     Peer.SetAnswer(GetParam().Answer);
     if (GetParam().Refused)
@@ -252,8 +253,8 @@ class UploadStart : public Synchronisation, public testing::WithParamInterface<T
 
 TEST_P(UploadStart, OpensTheWindowOnTheGamesOwnTableWithThePanelAndSendsNothing)
 {
-    WriteExampleTable(GetParam().TableShown);
-    TForm3 form(Services, GetParam().Arguments);
+    WriteExampleTable(Folder.Path(), GetParam().TableShown);
+    TForm3 form(Services, Folder.Path(), GetParam().Arguments);
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.Panel3->isVisible());
     EXPECT_EQ(form.ComboBox1->currentText(), GetParam().Selected);
@@ -272,7 +273,7 @@ TEST_F(Synchronisation, OtherCommandLinesStartPlainly)
     const std::vector<std::vector<std::string>> ignored = {
         {"ul", "/home/ann/hi4.bkx"}, {"UL"}, {"UL", "/home/ann/hi4.bkx", "/home/ann/hi5.bkx"}, {"UL", "a.bk"}};
     for (const std::vector<std::string>& arguments : ignored) {
-        TForm3 form(Services, arguments);
+        TForm3 form(Services, Folder.Path(), arguments);
         EXPECT_FALSE(form.isVisible()) << arguments.size();
         EXPECT_TRUE(form.Panel3->isHidden());
     }
