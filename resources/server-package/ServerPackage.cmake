@@ -23,7 +23,7 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/blokkari-server.sysusers DESTINATION ${B
   RENAME blokkari-server.conf COMPONENT server EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/blokkari-server.default DESTINATION /etc/default
   RENAME blokkari-server COMPONENT server EXCLUDE_FROM_ALL)
-install(FILES ${CMAKE_SOURCE_DIR}/resources/package/copyright ${server_documents}/changelog.gz
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${server_documents}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/blokkari-server COMPONENT server)
 install(FILES ${CMAKE_SOURCE_DIR}/deploy/blokkari-server@.service ${CMAKE_SOURCE_DIR}/deploy/nginx-blokkari.conf
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/blokkari-server/examples COMPONENT server)
