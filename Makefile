@@ -17,7 +17,7 @@ PACKAGES += libboost1.81-dev nlohmann-json3-dev libsqlite3-dev libpq-dev postgre
 PACKAGES += libsystemd-dev systemd util-linux python3 curl openssl nginx
 
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = description:DescriptionFuzz bitmap:BitmapFuzz tables:TablesFuzz skin:SkinFuzz request:RequestFuzz connection:ConnectionFuzz
+FUZZ_TARGETS = description:DescriptionFuzz bitmap:BitmapFuzz tables:TablesFuzz skin:SkinFuzz request:RequestFuzz connection:ConnectionFuzz answer:HttpAnswerFuzz
 
 .PHONY: run test build packages configure bench art deb sanitize fuzz clean
 
