@@ -1,13 +1,20 @@
 # Two commands: `make run` builds and starts the game, `make test` builds and runs the suite.
-# Both first install the Debian packages the build needs.
+# Each first installs the Debian packages it needs: the game's, or all of them.
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
-PACKAGES = cmake make g++ pkg-config qt6-base-dev qt6-wayland libsdl2-dev libfontconfig-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev desktop-file-utils shared-mime-info fonts-dejavu-core \
-           libx11-dev libxdamage-dev xvfb weston \
+# What the game needs to build and to run: the toolkit and its Wayland
+# platform, SDL2 audio, fontconfig, the faces of the windows and of the default
+# skin, and the tools that refresh the desktop's file types.
+GAME_PACKAGES = cmake make g++ pkg-config qt6-base-dev qt6-wayland libsdl2-dev libfontconfig-dev \
+                fonts-liberation fonts-dejavu-core desktop-file-utils shared-mime-info
+# The rest, for `make test` and the other targets: the tests and benchmarks,
+# the X and Wayland servers the start-up benchmark and the captions' test use,
+# the packages and their checks, the sanitizers and fuzzing.
+PACKAGES = $(GAME_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev \
+           libx11-dev libxcb1-dev libxdamage-dev xvfb weston \
            dpkg-dev fakeroot lintian appstream man-db gzip \
-           fonts-liberation clang libclang-rt-14-dev
+           clang libclang-rt-14-dev
 # The high-score server (src/server), its PostgreSQL tests, its browser check,
 # its many-machine test and its load benchmark.
 PACKAGES += libboost1.81-dev nlohmann-json3-dev libsqlite3-dev libpq-dev postgresql chromium \
@@ -19,10 +26,16 @@ PACKAGES += libsystemd-dev systemd util-linux python3 curl openssl nginx
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = description:DescriptionFuzz bitmap:BitmapFuzz tables:TablesFuzz skin:SkinFuzz request:RequestFuzz connection:ConnectionFuzz answer:HttpAnswerFuzz
 
-.PHONY: run test build packages configure bench art deb sanitize fuzz clean
+.PHONY: run game test build game-packages packages configure bench art deb sanitize fuzz clean
 
-run: build
+run: game
 	cd $(BUILD_DIR)/game && ./blokkari
+
+# The game and the skins beside it, alone. A build folder made here leaves out
+# the tests and the server, whose packages only `make test` installs.
+game: game-packages
+	@test -f $(BUILD_DIR)/CMakeCache.txt || cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=OFF -DBLOKKARI_BUILD_SERVER=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target blokkari
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
@@ -75,20 +88,60 @@ art: build
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Everything: a build folder without the tests or the server (made by
+# `make run`) is configured anew with them.
 configure: packages
-	@test -f $(BUILD_DIR)/CMakeCache.txt || cmake -S . -B $(BUILD_DIR)
+	@grep -qE '^BUILD_TESTING:[A-Z]+=ON$$' $(BUILD_DIR)/CMakeCache.txt 2>/dev/null && \
+	  grep -qE '^BLOKKARI_BUILD_SERVER:[A-Z]+=ON$$' $(BUILD_DIR)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON -DBLOKKARI_BUILD_SERVER=ON
+
+game-packages:
+	$(call install-missing,$(GAME_PACKAGES))
 
 packages:
-	@missing=$$(for p in $(PACKAGES); do \
-	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
-	  done); \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then sudo=; \
-	  elif command -v sudo >/dev/null 2>&1; then sudo=sudo; \
-	  else echo "Missing packages; run as root: apt-get update && apt-get install -y" $$missing; exit 1; fi; \
-	  echo "Installing:" $$missing; \
-	  $$sudo apt-get update && DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y $$missing; \
-	fi
+	$(call install-missing,$(PACKAGES))
+
+# Installs the packages of the list that are missing, with apt-get as root or
+# through sudo. Another installation's lock is waited for up to 120 s (apt-get
+# update, which does not wait for the lists' lock itself, is tried again
+# meanwhile); a lock still held then is named with the processes holding it,
+# from the kernel's table of locks.
+define install-missing
+@missing=$$(for p in $(1); do \
+    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
+  done); \
+[ -n "$$missing" ] || exit 0; \
+if [ "$$(id -u)" = 0 ]; then sudo=; \
+elif command -v sudo >/dev/null 2>&1; then sudo=sudo; \
+else echo "Missing packages; run as root: apt-get update && apt-get install -y" $$missing; exit 1; fi; \
+echo "Installing:" $$missing; \
+errors=$$(mktemp); trap 'rm -f "$$errors"' EXIT; \
+locked() { grep -qE 'Could not get lock|Unable to (acquire|lock)' "$$errors"; }; \
+holders() { \
+  eval "$$(apt-config shell status Dir::State::status/f lists Dir::State::Lists/d archives Dir::Cache::Archives/d)"; \
+  for lock in "$${status%/*}/lock-frontend" "$${status%/*}/lock" "$${lists}lock" "$${archives}lock"; do \
+    inode=$$(stat -c %i "$$lock" 2>/dev/null) || continue; \
+    for pid in $$(awk -v inode="$$inode" '$$2 != "->" && $$5 > 0 && $$6 ~ ":" inode "$$" { print $$5 }' /proc/locks); do \
+      echo "$$lock is held by process $$pid: $$(tr '\0' ' ' </proc/$$pid/cmdline)"; \
+    done; \
+  done; \
+}; \
+apt() { \
+  deadline=$$(($$(date +%s) + 120)); told=; \
+  until $$sudo env DEBIAN_FRONTEND=noninteractive \
+      apt-get -o DPkg::Lock::Timeout=$$((deadline - $$(date +%s))) "$$@" 2>"$$errors"; do \
+    if ! locked || [ "$$(date +%s)" -ge "$$deadline" ]; then \
+      cat "$$errors" >&2; \
+      if locked; then holders | grep . >&2 || echo "No process of this machine is seen holding it." >&2; fi; \
+      return 1; \
+    fi; \
+    if [ -z "$$told" ]; then echo "Waiting up to 120 s for the package manager's lock:" >&2; cat "$$errors" >&2; fi; \
+    told=yes; sleep 2; \
+  done; \
+  cat "$$errors" >&2; \
+}; \
+apt update && apt install -y $$missing
+endef
 
 clean:
 	rm -rf $(BUILD_DIR) build-deb build-sanitize build-fuzz dist
