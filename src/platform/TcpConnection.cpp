@@ -45,10 +45,6 @@ TcpConnection::TcpConnection(THandlers handlers)
 
 TcpConnection::~TcpConnection()
 {
-    {
-        const std::lock_guard hold(FLookup->Lock);
-        FLookup->Abandoned = true;
-    }
     Close();
 }
 
@@ -99,7 +95,7 @@ void TcpConnection::TryNextAddress()
             return;
         }
         FLastError = errno;
-        Close();
+        CloseSocket();
     }
     Fail(FLastError);
 }
@@ -112,7 +108,7 @@ void TcpConnection::Writable()
         ::getsockopt(FSocket, SOL_SOCKET, SO_ERROR, &error, &length);
         if (error != 0) {
             FLastError = error;
-            Close();
+            CloseSocket();
             return TryNextAddress();
         }
         FConnected = true;
@@ -149,17 +145,26 @@ void TcpConnection::Readable()
         return;
     if (read < 0 && errno != ECONNRESET)
         return Fail(errno);
-    Close();
+    CloseSocket();
     FHandlers.Closed();
 }
 
 void TcpConnection::Fail(int error)
 {
-    Close();
+    CloseSocket();
     FHandlers.Failed(std::strerror(error));
 }
 
 void TcpConnection::Close()
+{
+    {
+        const std::lock_guard hold(FLookup->Lock);
+        FLookup->Abandoned = true;
+    }
+    CloseSocket();
+}
+
+void TcpConnection::CloseSocket()
 {
     FReadNotifier.reset();
     FWriteNotifier.reset();

@@ -44,7 +44,8 @@ public:
 
     void ConnectToHost(const std::string& host, std::uint16_t port);
     void Write(const QByteArray& bytes);
-    // Ends the connection at once; no handler is called after.
+    // Ends the connection, or the attempt to make one, at once: no handler
+    // is called after.
     void Close();
 
 private:
@@ -54,6 +55,7 @@ private:
     void Readable();
     void Flush();
     void Fail(int error);
+    void CloseSocket();
 
     THandlers FHandlers;
     std::shared_ptr<TLookup> FLookup;

@@ -113,6 +113,19 @@ TEST(TcpConnection, AConnectionGivenUpBeforeItsLookupEndsHearsNothing)
     EXPECT_EQ(record.Events, "");
 }
 
+// Closed while its host's name is looked up, a connection is never made.
+TEST(TcpConnection, AConnectionClosedBeforeItsLookupEndsIsNeverMade)
+{
+    const TPeer peer([](QTcpSocket*) {});
+    ASSERT_TRUE(peer.Listening);
+    TRecord record;
+    TcpConnection connection(record.Handlers());
+    connection.ConnectToHost("localhost", peer.Port());
+    connection.Close();
+    QTest::qWait(200);
+    EXPECT_EQ(record.Events, "");
+}
+
 // A slow reader of a fast sender: more is always waiting, yet each read
 // takes at most ReadBytesPerWake and the event loop runs between reads.
 TEST(TcpConnection, ReadsABoundedPieceAtEachReadinessAndLetsTheEventLoopRunBetween)

@@ -130,8 +130,8 @@ void THeadFlood::Flood(std::chrono::milliseconds longest, std::size_t mostBytes)
 {
     const auto deadline = std::chrono::steady_clock::now() + longest;
     pollfd listener{FListener, POLLIN, 0};
-    const bool called = ::poll(&listener, 1, static_cast<int>(longest.count())) == 1;
-    const int connection = called ? ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+    const bool knocked = ::poll(&listener, 1, static_cast<int>(longest.count())) == 1;
+    const int connection = knocked ? ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
     if (connection < 0)
         return;
     FClosedByClient = SendUntilClosed(connection, deadline, mostBytes);
