@@ -4,7 +4,10 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -13,8 +16,12 @@ namespace {
 // in the device's own format they play with no conversion and no copy.
 constexpr int SoundRate = 22050;
 constexpr Uint16 BufferSamples = 512;
+// A device that stops asking for samples holds a synchronous sound no longer
+// than its length and this.
+constexpr auto StallLimit = std::chrono::seconds(1);
 
-// The one sound device, with its one queue of samples.
+// The one sound device. Its thread takes the samples of the one sound from
+// where they lie, a buffer at a time, and tells when the last buffer has gone.
 class AudioDevice {
 public:
     static AudioDevice& Get()
@@ -26,26 +33,42 @@ public:
     bool IsOpen() const { return FDevice != 0; }
     const SDL_AudioSpec& Format() const { return FFormat; }
 
-    // Clearing the queue also frees SDL's store of played packets, so that a
-    // sound played from its file is gone at the next sound at the latest.
+    // Cuts off the sound playing and starts the samples, which stay where they
+    // lie while they play; owner names them for Release.
     void Play(std::span<const std::uint8_t> samples, const void* owner)
     {
-        SDL_ClearQueuedAudio(FDevice);
-        FOwner = owner;
-        if (!samples.empty())
-            SDL_QueueAudio(FDevice, samples.data(), static_cast<Uint32>(samples.size()));
+        std::vector<std::uint8_t> released;
+        const std::lock_guard lock(FMutex);
+        released.swap(FOwnSamples);
+        Start(samples, owner);
+    }
+
+    // The same with samples the device keeps while they play.
+    void Play(std::vector<std::uint8_t> samples)
+    {
+        const std::lock_guard lock(FMutex);
+        FOwnSamples.swap(samples);
+        Start(FOwnSamples, nullptr);
     }
 
     void Release(const void* owner)
     {
-        if (IsOpen() && FOwner == owner)
+        if (IsOpen() && Owner() == owner)
             Play({}, nullptr);
     }
 
-    bool IsPlaying() const { return IsOpen() && SDL_GetQueuedAudioSize(FDevice) > 0; }
+    bool IsPlaying()
+    {
+        const std::lock_guard lock(FMutex);
+        return !FEnded;
+    }
 
-    // The samples the device has taken from the queue and not yet played.
-    int BufferMilliseconds() const { return FFormat.samples * 1000 / std::max(FFormat.freq, 1) + 1; }
+    // Returns once the sound playing has ended.
+    void WaitForEnd()
+    {
+        std::unique_lock lock(FMutex);
+        FEnd.wait_for(lock, FLength + StallLimit, [this] { return FEnded; });
+    }
 
 private:
     AudioDevice()
@@ -60,6 +83,8 @@ private:
         wanted.format = AUDIO_S16SYS;
         wanted.channels = 1;
         wanted.samples = BufferSamples;
+        wanted.callback = &AudioDevice::Fill;
+        wanted.userdata = this;
         FDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &FFormat, 0);
         if (FDevice != 0)
             SDL_PauseAudioDevice(FDevice, 0);
@@ -72,9 +97,52 @@ private:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
+    const void* Owner()
+    {
+        const std::lock_guard lock(FMutex);
+        return FOwner;
+    }
+
+    void Start(std::span<const std::uint8_t> samples, const void* owner)
+    {
+        FSamples = samples;
+        FPlayed = 0;
+        FOwner = owner;
+        FEnded = samples.empty();
+        const auto frameBytes = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(FFormat.format) / 8 * FFormat.channels);
+        const std::size_t bytesPerSecond = std::max<std::size_t>(frameBytes * static_cast<std::size_t>(FFormat.freq), 1);
+        FLength = std::chrono::milliseconds(samples.size() * 1000 / bytesPerSecond);
+    }
+
+    // On the device's thread. The call after the one that took the last
+    // samples comes once the device has played them: the sound has ended.
+    static void SDLCALL Fill(void* userdata, Uint8* stream, int length)
+    {
+        AudioDevice& device = *static_cast<AudioDevice*>(userdata);
+        const auto wanted = static_cast<std::size_t>(length);
+        std::unique_lock lock(device.FMutex);
+        const std::size_t taken = std::min(wanted, device.FSamples.size() - device.FPlayed);
+        std::copy_n(device.FSamples.data() + device.FPlayed, taken, stream);
+        std::fill_n(stream + taken, wanted - taken, device.FFormat.silence);
+        device.FPlayed += taken;
+        if (taken > 0 || device.FEnded)
+            return;
+        device.FEnded = true;
+        lock.unlock();
+        device.FEnd.notify_all();
+    }
+
     SDL_AudioDeviceID FDevice = 0;
     SDL_AudioSpec FFormat{};
+    std::mutex FMutex;
+    std::condition_variable FEnd;
+    std::span<const std::uint8_t> FSamples;
+    std::size_t FPlayed = 0;
     const void* FOwner = nullptr;
+    bool FEnded = true;
+    std::chrono::milliseconds FLength{0};
+    // The samples of a sound played from its file.
+    std::vector<std::uint8_t> FOwnSamples;
 };
 
 // A wave as SDL decodes it, freed with it.
@@ -190,14 +258,11 @@ void PlayAsync(const WaveSound* sound)
 void PlaySync(const WaveSound* sound)
 {
     PlayAsync(sound);
-    if (!IsPlaying())
-        return;
-    while (IsPlaying())
-        SDL_Delay(5);
-    SDL_Delay(static_cast<Uint32>(AudioDevice::Get().BufferMilliseconds()));
+    if (AudioDevice::Get().IsOpen())
+        AudioDevice::Get().WaitForEnd();
 }
 
-// The decoded file goes as soon as its samples are queued.
+// The decoded file goes once its samples are copied.
 void PlayFileAsync(const std::string& fileName)
 {
     AudioDevice& device = AudioDevice::Get();
@@ -206,9 +271,9 @@ void PlayFileAsync(const std::string& fileName)
         || !wave.Load(SDL_RWFromFile(ResolveFileName(fileName).c_str(), "rb")))
         return;
     if (wave.InFormatOf(device.Format()))
-        device.Play(wave.Samples(), nullptr);
+        device.Play(std::vector<std::uint8_t>(wave.Samples().begin(), wave.Samples().end()));
     else
-        device.Play(Converted(wave, device.Format()), nullptr);
+        device.Play(Converted(wave, device.Format()));
 }
 
 void OpenDevice()
@@ -218,7 +283,8 @@ void OpenDevice()
 
 bool IsPlaying()
 {
-    return AudioDevice::Get().IsPlaying();
+    AudioDevice& device = AudioDevice::Get();
+    return device.IsOpen() && device.IsPlaying();
 }
 
 }

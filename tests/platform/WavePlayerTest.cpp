@@ -58,13 +58,25 @@ TEST_F(WavePlayerTest, NoneOnlyStopsTheSoundPlaying)
     EXPECT_FALSE(WavePlayer::IsPlaying());
 }
 
+// The whole sound has played, its last samples included, when the call returns.
 TEST_F(WavePlayerTest, PlayingSynchronouslyReturnsWhenTheSoundHasEnded)
 {
     const WaveSound sound(WaveImage(300));
     const auto start = Clock::now();
     WavePlayer::PlaySync(&sound);
     EXPECT_FALSE(WavePlayer::IsPlaying());
-    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(250));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
+}
+
+TEST_F(WavePlayerTest, PlayingSynchronouslyCutsOffTheSoundPlayingAndPlaysItsOwnToItsEnd)
+{
+    const WaveSound longSound(WaveImage(LongSound));
+    const WaveSound sound(WaveImage(200));
+    WavePlayer::PlayAsync(&longSound);
+    const auto start = Clock::now();
+    WavePlayer::PlaySync(&sound);
+    EXPECT_FALSE(WavePlayer::IsPlaying()) << "the long sound went on";
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(200));
 }
 
 TEST_F(WavePlayerTest, ANewSoundCutsOffTheOnePlaying)
