@@ -4,10 +4,13 @@
 #include <iterator>
 #include <optional>
 
-// The field's cursor for playing without the mouse: a one-pixel frame on the
-// cell's edge in inverted colours, which stand out on every brick.
+// The field's cursor for playing without the mouse: a frame on the inside of
+// the cell's edge, black on light pixels and white on dark ones, so that it
+// stands out on every brick.
 
 namespace {
+
+constexpr int CursorWidth = 2;
 
 // Each field key with the cursor's move; Return and Enter have none: they press.
 struct TFieldKey {
@@ -52,8 +55,8 @@ void TForm4::PressAtCursor()
     if (!FCursor.Visible() || !Board().HasPictures())
         return;
     const TRect cell = Board().CellRect(FCursor.Column(), FCursor.Row());
-    const int x = cell.Left + cell.Width() / 2;
-    const int y = cell.Top + cell.Height() / 2;
+    const int x = AddCoordinates(cell.Left, cell.Width() / 2);
+    const int y = AddCoordinates(cell.Top, cell.Height() / 2);
     FormMouseDown(x, y);
     FormMouseUp(x, y);
 }
@@ -62,7 +65,7 @@ void TForm4::ShowCursor()
 {
     if (FCursorShown || !FCursor.Visible() || !Board().HasPictures())
         return;
-    FCanvas.InvertFrame(Board().CellRect(FCursor.Column(), FCursor.Row()));
+    FCanvas.ShowFrame(Board().CellRect(FCursor.Column(), FCursor.Row()), CursorWidth);
     FCanvas.Flush();
     FCursorShown = true;
 }
@@ -71,7 +74,7 @@ void TForm4::EraseCursor()
 {
     if (!FCursorShown)
         return;
-    FCanvas.InvertFrame(Board().CellRect(FCursor.Column(), FCursor.Row()));
+    FCanvas.EraseFrame();
     FCanvas.Flush();
     FCursorShown = false;
 }

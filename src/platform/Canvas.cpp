@@ -7,6 +7,18 @@
 #include <QPainter>
 #include <QWidget>
 
+namespace {
+
+// Black on a light pixel, white on a dark one: always more than half the
+// scale apart in luminance (ITU-R BT.601 weights).
+QRgb Contrasting(QRgb pixel)
+{
+    const int luminance = (299 * qRed(pixel) + 587 * qGreen(pixel) + 114 * qBlue(pixel)) / 1000;
+    return luminance >= 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+}
+
+}
+
 Canvas::Canvas(QWidget* window, const TServices& services) : FWindow(window), FServices(services) {}
 
 void Canvas::SetSize(int width, int height)
@@ -17,8 +29,11 @@ void Canvas::SetSize(int width, int height)
     resized.fill(Qt::black);
     QPainter(&resized).drawImage(0, 0, FImage);
     FImage = resized;
-    Changed(FImage.rect());
+    Changed(Bounds());
 }
+
+// Every place below is summed in wide coordinates and cut to the canvas before
+// Qt sees it: a skin may put a picture anywhere in the integers.
 
 void Canvas::CopyRect(const TRect& dest, const IBitmap& bitmap, const TRect& source)
 {
@@ -26,12 +41,8 @@ void Canvas::CopyRect(const TRect& dest, const IBitmap& bitmap, const TRect& sou
     const auto& image = static_cast<const Bitmap&>(bitmap).Image();
     // Only the part of the source inside the bitmap is copied; the rest of
     // dest keeps what it showed.
-    const QRect inside = QRect(source.Left, source.Top, dest.Width(), dest.Height()).intersected(image.rect());
-    if (inside.isEmpty())
-        return;
-    const QPoint at(dest.Left + inside.left() - source.Left, dest.Top + inside.top() - source.Top);
-    QPainter(&FImage).drawImage(at, image, inside);
-    Changed(QRect(at, inside.size()));
+    const TWideRect part = TWideRect::Placed(source.Left, source.Top, dest.Width(), dest.Height());
+    DrawPart(image, part, std::int64_t{dest.Left} - source.Left, std::int64_t{dest.Top} - source.Top);
 }
 
 void Canvas::DrawImage(const IImageList& images, int index, int x, int y)
@@ -39,31 +50,51 @@ void Canvas::DrawImage(const IImageList& images, int index, int x, int y)
     const auto& list = static_cast<const ImageList&>(images);
     if (index < 0 || index >= list.Count())
         return;
-    QPainter(&FImage).drawImage(x, y, list.Masked(index));
-    Changed(QRect(x, y, list.Width(), list.Height()));
+    const QImage& picture = list.Masked(index);
+    DrawPart(picture, TWideRect::Of(picture.rect()), x, y);
 }
 
 void Canvas::FillRect(const TRect& rect, TColor colour)
 {
-    const QRect target(rect.Left, rect.Top, rect.Width(), rect.Height());
-    QPainter(&FImage).fillRect(target, ToQColor(colour));
+    const TWideRect target = TWideRect::Of(rect).Intersected(Bounds());
+    if (target.IsEmpty())
+        return;
+    QPainter(&FImage).fillRect(target.ToQRect(), ToQColor(colour));
     Changed(target);
 }
 
 void Canvas::DrawBitmap(int x, int y, const Bitmap& bitmap)
 {
-    QPainter(&FImage).drawImage(x, y, bitmap.Image());
-    Changed(QRect(x, y, bitmap.Width(), bitmap.Height()));
+    DrawPart(bitmap.Image(), TWideRect::Of(bitmap.Image().rect()), x, y);
 }
 
-void Canvas::InvertFrame(const TRect& rect)
+void Canvas::ShowFrame(const TRect& rect, int width)
 {
-    const QRect frame = QRect(rect.Left, rect.Top, rect.Width(), rect.Height()).intersected(FImage.rect());
-    for (int y = frame.top(); y <= frame.bottom(); ++y)
-        for (int x = frame.left(); x <= frame.right(); ++x)
-            if (y == rect.Top || y == rect.Bottom - 1 || x == rect.Left || x == rect.Right - 1)
-                FImage.setPixel(x, y, FImage.pixel(x, y) ^ 0x00FFFFFF);
-    Changed(frame);
+    FUnderFrame = QImage();
+    const TWideRect outer = TWideRect::Of(rect);
+    const TWideRect shown = outer.Intersected(Bounds());
+    if (shown.IsEmpty())
+        return;
+    FUnderFrame = FImage.copy(shown.ToQRect());
+    FUnderFrameAt = shown.ToQRect().topLeft();
+    const TWideRect inner{outer.Left + width, outer.Top + width, outer.Right - width, outer.Bottom - width};
+    for (auto y = shown.Top; y < shown.Bottom; ++y)
+        for (auto x = shown.Left; x < shown.Right; ++x)
+            if (!inner.Holds(x, y))
+                FImage.setPixel(static_cast<int>(x), static_cast<int>(y),
+                                Contrasting(FImage.pixel(static_cast<int>(x), static_cast<int>(y))));
+    Changed(shown);
+}
+
+void Canvas::EraseFrame()
+{
+    if (FUnderFrame.isNull())
+        return;
+    QPainter painter(&FImage);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(FUnderFrameAt, FUnderFrame);
+    Changed(TWideRect::Of(QRect(FUnderFrameAt, FUnderFrame.size())));
+    FUnderFrame = QImage();
 }
 
 void Canvas::Flush()
@@ -89,7 +120,19 @@ void Canvas::PaintEvent(QPaintEvent* event) const
         painter.drawImage(rect, FImage, rect);
 }
 
-void Canvas::Changed(const QRect& rect)
+// Draws the part of the picture moved by (dx, dy), as far as it lies on the canvas.
+void Canvas::DrawPart(const QImage& picture, const TWideRect& part, std::int64_t dx, std::int64_t dy)
 {
-    FChanged += rect.intersected(FImage.rect());
+    const TWideRect target = part.Intersected(TWideRect::Of(picture.rect())).Translated(dx, dy).Intersected(Bounds());
+    if (target.IsEmpty())
+        return;
+    QPainter(&FImage).drawImage(target.ToQRect().topLeft(), picture, target.Translated(-dx, -dy).ToQRect());
+    Changed(target);
+}
+
+void Canvas::Changed(const TWideRect& rect)
+{
+    const TWideRect shown = rect.Intersected(Bounds());
+    if (!shown.IsEmpty())
+        FChanged += shown.ToQRect();
 }

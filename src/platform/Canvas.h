@@ -2,6 +2,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/ImageList.h"
+#include "platform/WideRect.h"
 #include "rules/Graphics.h"
 
 #include <QImage>
@@ -29,18 +30,26 @@ public:
     void Pause(int milliseconds) override;
 
     void DrawBitmap(int x, int y, const Bitmap& bitmap);
-    // Inverts the colours of the rectangle's outermost pixels; inverting them
-    // again gives back exactly what was there.
-    void InvertFrame(const TRect& rect);
+    // A frame of the width along the inside of the rectangle's edge, each pixel
+    // black or white, whichever lies farther in luminance from the pixel it
+    // covers, so that it shows on any picture. EraseFrame puts back exactly
+    // what it covered. One frame at a time.
+    void ShowFrame(const TRect& rect, int width);
+    void EraseFrame();
 
     void PaintEvent(QPaintEvent* event) const;
     const QImage& Image() const { return FImage; }
 
 private:
-    void Changed(const QRect& rect);
+    TWideRect Bounds() const { return TWideRect::Of(FImage.rect()); }
+    void DrawPart(const QImage& picture, const TWideRect& part, std::int64_t dx, std::int64_t dy);
+    void Changed(const TWideRect& rect);
 
     QWidget* FWindow;
     const TServices& FServices;
     QImage FImage;
     QRegion FChanged;
+    // What the frame covers, and where.
+    QImage FUnderFrame;
+    QPoint FUnderFrameAt;
 };

@@ -149,6 +149,64 @@ TEST_F(HostileSkin, AFieldAtTheEdgeOfTheIntegersPaintsAndPlays)
     EXPECT_EQ(window.Board().Score(), 0);
 }
 
+// A place at the edge of the integers, whose sums pass them, and a tame place
+// as far out of sight: the window draws the two alike.
+struct TFarPlace {
+    const char* What;
+    std::string Hostile;
+    std::string Tame;
+};
+
+class FarPlace : public HostileSkin, public testing::WithParamInterface<TFarPlace> {
+protected:
+    // The window's backing image after it has painted, shown the cursor, pressed
+    // under it, been clicked, cycled its colours and begun level 1.
+    QImage Drawn(const std::string& entries)
+    {
+        Skin("[squares]\nSQUARES=3\n" + entries)
+            .Picture("squares.bmp", SolidStrip({Qt::white, Qt::red, Qt::green, Qt::blue}, 6, 6))
+            .Picture("Grid.bmp", Solid(40, 28, Qt::gray))
+            .Picture("about.bmp", SolidStrip({Qt::red, Qt::green}, 6, 4))
+            .Picture("Star.bmp", Solid(5, 5, Qt::yellow))
+            .Picture("numbers.bmp", SolidStrip(std::vector<QColor>(10, Qt::white), 3, 5));
+        SettingsKey::Write("SelectedSkin", "skin");
+        const TTestServices services;
+        TForm4 window(services);
+        EXPECT_EQ(window.Skin().FSkinFolder, "skin");
+        window.show();
+        window.FormPaint();
+        for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Return, Qt::Key_Space})
+            QTest::keyClick(&window, key);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(5, 5));
+        window.ApplyLevelActions(1);
+        QTest::keyClick(&window, Qt::Key_Down);
+        const QImage image = window.WindowCanvas().Image().copy();
+        SettingsKey::Write("SelectedSkin", "");
+        fs::remove_all("skin");
+        return image;
+    }
+};
+
+// Under UndefinedBehaviorSanitizer an overflow here ends the run.
+TEST_P(FarPlace, DrawsAsATamePlaceOutOfSight)
+{
+    const QImage hostile = Drawn(GetParam().Hostile);
+    EXPECT_EQ(hostile, Drawn(GetParam().Tame)) << GetParam().What;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Skins, FarPlace,
+    testing::Values(
+        TFarPlace{"a field offset", "OFFSET=2147483600,8\n[images]\nGrid=2,2\n",
+                  "OFFSET=100000,8\n[images]\nGrid=2,2\n"},
+        TFarPlace{"a button", "[images]\nABOUT=2147483647,2147483647\n", "[images]\nABOUT=100000,100000\n"},
+        TFarPlace{"a field picture", "[images]\nGrid=2147483647,2147483647\n", "[images]\nGrid=100000,100000\n"},
+        TFarPlace{"a picture at the low edge", "[images]\nStar=-2147483648,-2147483648\n",
+                  "[images]\nStar=-100000,-100000\n"},
+        TFarPlace{"a picture moved at level 1", "[images]\nStar=1,1\n[LEVEL_1]\nMOVE=Star,2147483647,-2147483648\n",
+                  "[images]\nStar=1,1\n[LEVEL_1]\nMOVE=Star,100000,-100000\n"}),
+    [](const testing::TestParamInfo<TFarPlace>& info) { return std::to_string(info.index); });
+
 TEST_F(HostileSkin, ASelectedSkinWithAControlCharacterIsTheDefault)
 {
     Skin();

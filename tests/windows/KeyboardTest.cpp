@@ -71,8 +71,8 @@ protected:
     TempCurrentFolder Folder;
     TKeyboardSkin Skin;
     TTestServices Services;
-    TForm4 ByKeys{Services};
-    TForm4 ByMouse{Services};
+    TForm4 ByKeys{Services, PortableFolders(Folder.Path())};
+    TForm4 ByMouse{Services, PortableFolders(Folder.Path())};
 };
 
 TEST_F(Keyboard, AGamePlayedByKeysEndsWithTheFieldAndScoreOfTheSameClicks)
@@ -92,17 +92,17 @@ TEST_F(Keyboard, AGamePlayedByKeysEndsWithTheFieldAndScoreOfTheSameClicks)
     EXPECT_EQ(Shown(ByKeys), Shown(ByMouse)) << "the cursor went with the mouse, leaving no pixel";
 }
 
-TEST_F(Keyboard, TheCursorIsAnInvertedFrameThatLeavesNoPixelBehind)
+TEST_F(Keyboard, TheCursorIsAFrameThatLeavesNoPixelBehind)
 {
     const QImage before = Shown(ByKeys);
     Keys({Qt::Key_Right});
     const QPoint corner = FieldAt + QPoint(10 * Brick, 7 * Brick);
-    EXPECT_EQ(Shown(ByKeys).pixel(corner), before.pixel(corner) ^ 0x00FFFFFF) << "it appears in the middle";
-    EXPECT_EQ(Shown(ByKeys).pixel(corner + QPoint(1, 1)), before.pixel(corner + QPoint(1, 1)));
+    EXPECT_NE(Shown(ByKeys).pixel(corner), before.pixel(corner)) << "it appears in the middle";
+    EXPECT_EQ(Shown(ByKeys).pixel(corner + QPoint(2, 2)), before.pixel(corner + QPoint(2, 2)));
     Keys({Qt::Key_Right, Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End, Qt::Key_Space, Qt::Key_Space,
           Qt::Key_Space});
     const QPoint lastColumn = FieldAt + QPoint(19 * Brick, 7 * Brick);
-    EXPECT_EQ(Shown(ByKeys).pixel(lastColumn), before.pixel(lastColumn) ^ 0x00FFFFFF) << "End: the last column";
+    EXPECT_NE(Shown(ByKeys).pixel(lastColumn), before.pixel(lastColumn)) << "End: the last column";
     QTest::mouseClick(&ByKeys, Qt::LeftButton, {}, CellCentre(4, 4));
     EXPECT_EQ(Shown(ByKeys), before) << "three cycles bring the colours back; the cursor left nothing";
 }
