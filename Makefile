@@ -4,9 +4,10 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 # What the game needs to build and to run: the toolkit and its Wayland
-# platform, SDL2 audio, fontconfig, the faces of the windows and of the default
-# skin, and the tools that refresh the desktop's file types.
-GAME_PACKAGES = cmake make g++ pkg-config qt6-base-dev qt6-wayland libsdl2-dev libfontconfig-dev \
+# platform, SDL2 audio and ALSA's header (to keep its messages quiet),
+# fontconfig, the faces of the windows and of the default skin, and the tools
+# that refresh the desktop's file types.
+GAME_PACKAGES = cmake make g++ pkg-config qt6-base-dev qt6-wayland libsdl2-dev libasound2-dev libfontconfig-dev \
                 fonts-liberation fonts-dejavu-core desktop-file-utils shared-mime-info
 # The rest, for `make test` and the other targets: the tests and benchmarks,
 # the X and Wayland servers the start-up benchmark and the captions' test use,

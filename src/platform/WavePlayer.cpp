@@ -1,13 +1,17 @@
 #include "platform/WavePlayer.h"
 
+#include "platform/ErrorReport.h"
 #include "platform/FileSystem.h"
 
 #include <SDL.h>
 #include <algorithm>
+#include <alsa/asoundlib.h>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <dlfcn.h>
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace {
@@ -19,6 +23,33 @@ constexpr Uint16 BufferSamples = 512;
 // A device that stops asking for samples holds a synchronous sound no longer
 // than its length and this.
 constexpr auto StallLimit = std::chrono::seconds(1);
+
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA reports on standard error every device it looks for and does not find:
+// eight lines at every start on a machine without sound. SDL loads ALSA when
+// it tries it; loaded here first, the library is told to keep quiet for as
+// long as SDL keeps it. The device's own outcome is reported once, below.
+class TQuietAlsa {
+public:
+    TQuietAlsa() : FLibrary(dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL))
+    {
+        using TSetHandler = int (*)(snd_lib_error_handler_t);
+        if (FLibrary != nullptr)
+            if (const auto setHandler = reinterpret_cast<TSetHandler>(dlsym(FLibrary, "snd_lib_error_set_handler")))
+                setHandler(&IgnoreAlsaMessage);
+    }
+    ~TQuietAlsa()
+    {
+        if (FLibrary != nullptr)
+            dlclose(FLibrary);
+    }
+    TQuietAlsa(const TQuietAlsa&) = delete;
+    TQuietAlsa& operator=(const TQuietAlsa&) = delete;
+
+private:
+    void* FLibrary;
+};
 
 // The one sound device. Its thread takes the samples of the one sound from
 // where they lie, a buffer at a time, and tells when the last buffer has gone.
@@ -73,11 +104,14 @@ public:
 private:
     AudioDevice()
     {
+        const TQuietAlsa quiet;
         // SDL would otherwise take over SIGINT and SIGTERM, and the program
         // would no longer end when asked to.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            ReportSilence();
             return;
+        }
         SDL_AudioSpec wanted{};
         wanted.freq = SoundRate;
         wanted.format = AUDIO_S16SYS;
@@ -86,7 +120,9 @@ private:
         wanted.callback = &AudioDevice::Fill;
         wanted.userdata = this;
         FDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &FFormat, 0);
-        if (FDevice != 0)
+        if (FDevice == 0)
+            ReportSilence();
+        else
             SDL_PauseAudioDevice(FDevice, 0);
     }
 
@@ -95,6 +131,11 @@ private:
         if (FDevice != 0)
             SDL_CloseAudioDevice(FDevice);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    static void ReportSilence()
+    {
+        ReportError(std::string("no sound device, the game plays silently (") + SDL_GetError() + ")");
     }
 
     const void* Owner()
