@@ -16,30 +16,30 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One game of a page: its place in the page's order, the game (its
-// organisation the one it was first uploaded under, or the page's own), and
-// its id, which with the rest of the order key tells where the next page starts.
+// One game of a page: its place in the page's order and the game (its
+// organisation the one it was first uploaded under, or the page's own).
 struct TRankedRow {
     int Rank = 0;
     TScoreRow Row;
-    std::int64_t Id = 0;
 };
 
 // Where a page of games starts: after this game of the page before, whose
-// rank the next page carries on from. PlayedAt is "YYYY-MM-DD hh:mm".
+// rank the next page carries on from. PlayedAt is "YYYY-MM-DD hh:mm". With
+// the level and the colour count it is the game's key, so it places any game.
 struct TGameCursor {
     int Rank = 0;
     int Score = 0;
     std::string PlayedAt;
     std::string Name;
-    std::int64_t Id = 0;
+    int Level = 0;
+    int ColourCount = 0;
 };
 
 // The cursor after the game.
 TGameCursor CursorAfter(const TRankedRow& game);
 
 // Which games a page lists, in the tables' order (the higher score first,
-// then the earlier date, then the name, then the id): of one colour count or
+// then the earlier date, then the name, the level, the colour count): of one colour count or
 // of all, of one organisation (the games uploaded under it) or of all, of one
 // player (by name) or of all.
 struct TGameQuery {

@@ -57,9 +57,9 @@ std::vector<std::string> GamesParameters(const TGameQuery& query);
 extern const std::string LatestSql;
 
 // A page row's columns as texts, in the order the page queries give them:
-// id, colour count, name, score, level, date and time ("YYYY-MM-DD hh:mm"),
+// colour count, name, score, level, date and time ("YYYY-MM-DD hh:mm"),
 // second, organisation.
-using TPageColumns = std::array<std::string_view, 8>;
+using TPageColumns = std::array<std::string_view, 7>;
 TRankedRow RankedRow(int rank, const TPageColumns& columns);
 
 // The first line of a database's message, without its spaces around.

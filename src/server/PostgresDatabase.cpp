@@ -88,31 +88,38 @@ constexpr const char* LinkStatement = "link_games";
 
 // The rows' games unless stored (those stored given back by their keys), then
 // the links of those stored before to other organisations than their own
-// unless linked, one statement for all
-// rows each: $1 to $9 the rows' fields (GameFields) as arrays, one a field,
-// then the time received ($10, for the links $7). A game twice among them is
-// stored as the first. A game seen stored is left out before the insert,
-// which would draw an id for it: a transaction of repeats alone writes
-// nothing, and its commit waits for no disk. Each row's game is looked up on
-// its key (OFFSET 0 and LIMIT 1 keep the planner, which may have planned on
-// an empty table, from reading the whole table instead).
+// unless linked, one statement for all rows each: $1 to $9 the rows' fields
+// (GameFields) as arrays, one a field, then the time received ($10, for the
+// links $7). A game twice among them is stored as the first. A game seen
+// stored is left out before the insert, which would draw an id for it: a
+// transaction of repeats alone writes nothing, and its commit waits for no
+// disk. Each row's game is looked up on its key (OFFSET 0 and LIMIT 1 keep
+// the planner, which may have planned on an empty table, from reading the
+// whole table instead). Both write in the order of the keys, so that two
+// writers waiting on each other's new keys never wait in a circle.
 const char* const InsertGamesSql =
     "INSERT INTO games (colour_count, name, score, level, played_at, organisation, played_second, email,"
     " check_value, received_at)"
-    " SELECT *, $10::text FROM unnest($1::integer[], $2::text[], $3::integer[], $4::integer[], $5::text[],"
-    " $6::text[], $7::integer[], $8::text[], $9::integer[]) AS u (colour_count, name, score, level, played_at)"
-    " WHERE NOT EXISTS (SELECT 1 FROM games g WHERE g.colour_count = u.colour_count AND g.name = u.name"
-    " AND g.score = u.score AND g.level = u.level AND g.played_at = u.played_at OFFSET 0)"
-    " ON CONFLICT (colour_count, name, score, level, played_at) DO NOTHING"
+    " SELECT u.colour_count, u.name, u.score, u.level, u.played_at, u.organisation, u.played_second, u.email,"
+    " u.check_value, $10::text"
+    " FROM unnest($1::integer[], $2::text[], $3::integer[], $4::integer[], $5::text[], $6::text[], $7::integer[],"
+    " $8::text[], $9::integer[]) WITH ORDINALITY AS u (colour_count, name, score, level, played_at, organisation,"
+    " played_second, email, check_value, arrival)"
+    " WHERE NOT EXISTS (SELECT 1 FROM games g WHERE g.colour_count = u.colour_count AND g.minus_score = -u.score"
+    " AND g.played_at = u.played_at AND g.name = u.name AND g.level = u.level OFFSET 0)"
+    " ORDER BY u.colour_count, -u.score, u.played_at, u.name, u.level, u.arrival"
+    " ON CONFLICT (colour_count, minus_score, played_at, name, level) DO NOTHING"
     " RETURNING colour_count, name, score, level, played_at";
 const char* const LinkGamesSql =
-    "INSERT INTO game_organisations (organisation, colour_count, minus_score, played_at, name, game_id, received_at)"
-    " SELECT u.organisation, g.colour_count, g.minus_score, g.played_at, g.name, g.id, $7::text"
+    "INSERT INTO game_organisations (organisation, colour_count, minus_score, played_at, name, level, game_id,"
+    " received_at)"
+    " SELECT u.organisation, g.colour_count, g.minus_score, g.played_at, g.name, g.level, g.id, $7::text"
     " FROM unnest($1::integer[], $2::text[], $3::integer[], $4::integer[], $5::text[], $6::text[])"
     " AS u (colour_count, name, score, level, played_at, organisation)"
-    " CROSS JOIN LATERAL (SELECT * FROM games WHERE colour_count = u.colour_count AND name = u.name"
-    " AND score = u.score AND level = u.level AND played_at = u.played_at LIMIT 1) g"
-    " WHERE g.organisation <> u.organisation ON CONFLICT DO NOTHING";
+    " CROSS JOIN LATERAL (SELECT * FROM games WHERE colour_count = u.colour_count AND minus_score = -u.score"
+    " AND played_at = u.played_at AND name = u.name AND level = u.level LIMIT 1) g"
+    " WHERE g.organisation <> u.organisation"
+    " ORDER BY u.organisation, g.colour_count, g.minus_score, g.played_at, g.name, g.level ON CONFLICT DO NOTHING";
 // The fields a link takes: the game's key and the organisation.
 constexpr std::size_t LinkFields = 6;
 constexpr const char* LatestStatement = "latest";

@@ -74,6 +74,14 @@ struct TPageJob {
     std::function<void(std::optional<TPageLists>)> Done;
 };
 
+// A SQLite file takes one writer at a time. On PostgreSQL one writer's rows
+// are inserted while the other's commit waits for the disk; a row of one
+// waits for the other's commit of the same game.
+int WritersOf(TDatabaseAddress::TKind kind)
+{
+    return kind == TDatabaseAddress::SQLite ? 1 : 2;
+}
+
 }
 
 class TScoreStore::TImpl {
@@ -85,9 +93,9 @@ public:
     TJobQueue<TPageJob> Pages;
 
 private:
-    void Write();
+    void Write(TDatabase& database);
     void AnswerLate(std::vector<TUpload>& batch);
-    void Commit(std::vector<TUpload> batch);
+    void Commit(TDatabase& database, std::vector<TUpload> batch);
     void Read(TDatabase& database);
     std::optional<TPageLists> Page(TDatabase& database, const TPageJob& job);
     void Log(const TStoreError& error);
@@ -95,7 +103,7 @@ private:
     TSettings FSettings;
     // A SQLite file's, taken before its first connection and given up after the last.
     std::unique_ptr<TSqliteClaim> FClaim;
-    std::unique_ptr<TDatabase> FWriter;
+    std::vector<std::unique_ptr<TDatabase>> FWriters;
     std::vector<std::unique_ptr<TDatabase>> FReaders;
     std::vector<std::thread> FThreads;
     std::mutex FClosing;
@@ -103,14 +111,16 @@ private:
 
 TScoreStore::TImpl::TImpl(const TDatabaseAddress& address, TSettings settings)
     : FSettings(std::move(settings)),
-      FClaim(address.Kind == TDatabaseAddress::SQLite ? std::make_unique<TSqliteClaim>(address.File) : nullptr),
-      FWriter(OpenDatabase(address))
+      FClaim(address.Kind == TDatabaseAddress::SQLite ? std::make_unique<TSqliteClaim>(address.File) : nullptr)
 {
+    for (int i = 0; i < WritersOf(address.Kind); ++i)
+        FWriters.push_back(OpenDatabase(address));
     // Pages need a reader to be answered at all.
     for (int i = 0; i < std::max(1, FSettings.Readers); ++i)
         FReaders.push_back(OpenDatabase(address));
     try {
-        FThreads.emplace_back([this] { Write(); });
+        for (const std::unique_ptr<TDatabase>& writer : FWriters)
+            FThreads.emplace_back([this, &database = *writer] { Write(database); });
         for (const std::unique_ptr<TDatabase>& reader : FReaders)
             FThreads.emplace_back([this, &database = *reader] { Read(database); });
     } catch (...) {
@@ -129,11 +139,11 @@ void TScoreStore::TImpl::Close()
     FThreads.clear();
     // The last connection to a SQLite file folds its log in and removes it.
     FReaders.clear();
-    FWriter.reset();
+    FWriters.clear();
     FClaim.reset();
 }
 
-void TScoreStore::TImpl::Write()
+void TScoreStore::TImpl::Write(TDatabase& database)
 {
     while (true) {
         std::vector<TUpload> batch = Uploads.Take(std::numeric_limits<std::size_t>::max());
@@ -141,7 +151,7 @@ void TScoreStore::TImpl::Write()
             return;
         AnswerLate(batch);
         if (!batch.empty())
-            Commit(std::move(batch));
+            Commit(database, std::move(batch));
     }
 }
 
@@ -158,7 +168,7 @@ void TScoreStore::TImpl::AnswerLate(std::vector<TUpload>& batch)
     batch.erase(late, batch.end());
 }
 
-void TScoreStore::TImpl::Commit(std::vector<TUpload> batch)
+void TScoreStore::TImpl::Commit(TDatabase& database, std::vector<TUpload> batch)
 {
     std::vector<TScoreRow> rows;
     rows.reserve(batch.size());
@@ -166,7 +176,7 @@ void TScoreStore::TImpl::Commit(std::vector<TUpload> batch)
         rows.push_back(std::move(upload.Row));
     std::vector<TAdded> added;
     try {
-        added = FWriter->AddAll(rows);
+        added = database.AddAll(rows);
     } catch (const TStoreError& error) {
         Log(error);
         for (TUpload& upload : batch)

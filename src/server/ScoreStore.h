@@ -17,10 +17,11 @@ enum class TUploadResult { Stored, AlreadyStored, Failed };
 using TPageLists = std::vector<std::vector<TRankedRow>>;
 using TPageRead = std::function<TPageLists(TDatabase&)>;
 
-// The scores behind the network: nothing here blocks the caller. One writer
-// thread per database takes every upload queued, commits them in one durable
-// transaction (group commit) and only then hands out their answers; reader
-// threads on connections of their own answer the pages meanwhile. A failed
+// The scores behind the network: nothing here blocks the caller. A writer
+// thread (one for SQLite, two for PostgreSQL, each with its own connection)
+// takes every upload queued, commits them in one durable transaction (group
+// commit) and only then hands out their answers; reader threads on
+// connections of their own answer the pages meanwhile. A failed
 // database answers Failed and is tried again by the next call.
 class TScoreStore {
 public:

@@ -100,23 +100,25 @@ std::vector<std::string_view> Split(std::string_view text, char separator, std::
 
 std::optional<TGameCursor> Cursor(std::string_view text)
 {
-    const std::vector<std::string_view> parts = Split(text, ',', 5);
-    if (parts.size() != 5)
+    const std::vector<std::string_view> parts = Split(text, ',', 6);
+    if (parts.size() != 6)
         return std::nullopt;
     const std::optional<int> rank = Number<int>(parts[0]);
     const std::optional<int> score = Number<int>(parts[1]);
     const std::optional<std::string> playedAt = PlayedAt(parts[2]);
-    const std::optional<std::int64_t> id = Number<std::int64_t>(parts[3]);
-    std::optional<std::string> name = Decoded(parts[4]);
-    if (!rank || !score || !playedAt || !id || !name)
+    const std::optional<int> level = Number<int>(parts[3]);
+    const std::optional<int> colourCount = Number<int>(parts[4]);
+    std::optional<std::string> name = Decoded(parts[5]);
+    if (!rank || !score || !playedAt || !level || !colourCount || !name)
         return std::nullopt;
-    return TGameCursor{*rank, *score, *playedAt, std::move(*name), *id};
+    return TGameCursor{*rank, *score, *playedAt, std::move(*name), *level, *colourCount};
 }
 
 std::string CursorText(const TGameCursor& cursor)
 {
     return std::to_string(cursor.Rank) + ',' + std::to_string(cursor.Score) + ',' + CompactTime(cursor.PlayedAt) + ','
-        + std::to_string(cursor.Id) + ',' + PercentEncoded(cursor.Name);
+        + std::to_string(cursor.Level) + ',' + std::to_string(cursor.ColourCount) + ','
+        + PercentEncoded(cursor.Name);
 }
 
 // Reads "after" and "colours" from the query into the page; other

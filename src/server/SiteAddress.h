@@ -11,8 +11,9 @@
 //   /organisations/Chess%20Club    an organisation's games (?colours=5 for one table)
 //   /players/Bo%20Ek               a player's games, by exact name (?colours=5 likewise)
 // each with ?after=CURSOR for the page after a game, the cursor being that
-// game's rank, score, time played (to the minute), id and name, separated by ",":
-// after=100,1234,202001021200,17,Player%2020. Texts are UTF-8, percent-encoded.
+// game's rank, score, time played (to the minute), level, colour count and name,
+// separated by ",":
+// after=100,1234,202001021200,7,5,Player%2020. Texts are UTF-8, percent-encoded.
 
 // A page of games: a table (a colour count only), an organisation's or a
 // player's, from the start or after a game of the page before.

@@ -24,17 +24,17 @@ using TStatement = std::unique_ptr<sqlite3_stmt, TSqliteDatabase::TFinalizer>;
 
 // A game unless it is stored; a stored game's link to another organisation
 // than its own unless it is linked: $1 to $9 the game's fields (GameFields),
-// $10 the time received. The link's -score rather than minus_score: the
-// game's key holds the columns, so the game is found in its index alone.
+// $10 the time received. The game is found on its key.
 const char* const InsertGameSql =
     "INSERT INTO games (colour_count, name, score, level, played_at, organisation, played_second, email,"
     " check_value, received_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)"
-    " ON CONFLICT (colour_count, name, score, level, played_at) DO NOTHING";
+    " ON CONFLICT (colour_count, minus_score, played_at, name, level) DO NOTHING";
 const char* const LinkGameSql =
-    "INSERT INTO game_organisations (organisation, colour_count, minus_score, played_at, name, game_id, received_at)"
-    " SELECT $6, colour_count, -score, played_at, name, id, $10 FROM games"
-    " WHERE colour_count = $1 AND name = $2 AND score = $3 AND level = $4 AND played_at = $5 AND organisation <> $6"
-    " ON CONFLICT DO NOTHING";
+    "INSERT INTO game_organisations (organisation, colour_count, minus_score, played_at, name, level, game_id,"
+    " received_at)"
+    " SELECT $6, colour_count, minus_score, played_at, name, level, id, $10 FROM games"
+    " WHERE colour_count = $1 AND minus_score = -$3 AND played_at = $5 AND name = $2 AND level = $4"
+    " AND organisation <> $6 ON CONFLICT DO NOTHING";
 
 // Another server waiting this long for the write lock is stuck, not busy.
 constexpr int BusyTimeoutMs = 5000;

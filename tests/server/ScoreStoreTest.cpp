@@ -445,7 +445,7 @@ TEST_P(ScoreStore, KeepsAGameOnceAndListsItUnderEveryOrganisationItCameUnder)
         for (const std::string organisation : {"Club", "Other Club"}) {
             const std::vector<TRankedRow> listed = database->Games(Query(5, organisation, player));
             EXPECT_EQ(Organisations(listed), std::vector{organisation}) << "once, under the page's organisation";
-            EXPECT_EQ(listed.at(0).Id, table.front().Id);
+            EXPECT_EQ(listed.at(0).Row.Second, 15) << "the stored game";
         }
     }
 }
@@ -475,9 +475,9 @@ TEST_P(ScoreStore, KeepsTextsOfEveryKindOfCharacterAsTheyCame)
 
 TEST_P(ScoreStore, PagesEveryListByACursorWithRanksGoingOn)
 {
-    // Ten games, each told apart by its level, in the order they are stored
-    // (of their ids): ties in score, in time to the minute and in name; three
-    // of them uploaded again under another organisation.
+    // Eleven games, told apart by their levels but for two that differ in
+    // their colour count alone: ties in score, in time to the minute and in
+    // name; four of them uploaded again under another organisation.
     struct TGame {
         const char* Name;
         int Score;
@@ -492,7 +492,7 @@ TEST_P(ScoreStore, PagesEveryListByACursorWithRanksGoingOn)
         {"Ann", 300, 2, 5, 12, 59}, {"Ann", 300, 1, 5, 12, 0, "Club", "Other Club"}, {"Bo", 300, 3},
         {"Ann", 300, 4, 5, 13}, {"Cy", 500, 5}, {"Di", 100, 6}, {"Ann", 100, 7},
         {"Ed", 300, 8, 6, 12, 0, "Club", "Other Club"}, {"Fay", 100, 9, 5, 12, 0, "Other Club", "Club"},
-        {"Gus", 700, 10, 6, 12, 0, "Other Club"},
+        {"Gus", 700, 10, 6, 12, 0, "Other Club"}, {"Ed", 300, 8, 5, 12, 0, "Club", "Other Club"},
     };
     struct TCase {
         const char* List;
@@ -500,15 +500,17 @@ TEST_P(ScoreStore, PagesEveryListByACursorWithRanksGoingOn)
         std::vector<int> Levels;
     };
     const TCase cases[] = {
-        {"every colour count", Query(std::nullopt), {10, 5, 2, 1, 3, 8, 4, 7, 6, 9}},
-        {"table 5", Query(5), {5, 2, 1, 3, 4, 7, 6, 9}},
-        {"an organisation's table", Query(5, "Club"), {5, 2, 1, 3, 4, 7, 6, 9}},
-        {"an organisation's of every colour count", Query(std::nullopt, "Club"), {5, 2, 1, 3, 8, 4, 7, 6, 9}},
-        {"another organisation's table", Query(5, "Other Club"), {1, 9}},
-        {"another organisation's of every colour count", Query(std::nullopt, "Other Club"), {10, 1, 8, 9}},
-        {"a player's of every colour count", Query(std::nullopt, std::nullopt, "Ann"), {2, 1, 4, 7}},
-        {"a player's table", Query(5, std::nullopt, "Ann"), {2, 1, 4, 7}},
-        {"a player's in the organisation of the games", Query(5, "Club", "Ann"), {2, 1, 4, 7}},
+        {"every colour count", Query(std::nullopt), {10, 5, 1, 2, 3, 8, 8, 4, 7, 6, 9}},
+        {"table 5", Query(5), {5, 1, 2, 3, 8, 4, 7, 6, 9}},
+        {"an organisation's table", Query(5, "Club"), {5, 1, 2, 3, 8, 4, 7, 6, 9}},
+        {"an organisation's of every colour count", Query(std::nullopt, "Club"), {5, 1, 2, 3, 8, 8, 4, 7, 6, 9}},
+        {"another organisation's table", Query(5, "Other Club"), {1, 8, 9}},
+        {"another organisation's of every colour count", Query(std::nullopt, "Other Club"), {10, 1, 8, 8, 9}},
+        {"a player's of every colour count", Query(std::nullopt, std::nullopt, "Ann"), {1, 2, 4, 7}},
+        {"a player's of every colour count, two games a colour count apart", Query(std::nullopt, std::nullopt, "Ed"),
+         {8, 8}},
+        {"a player's table", Query(5, std::nullopt, "Ann"), {1, 2, 4, 7}},
+        {"a player's in the organisation of the games", Query(5, "Club", "Ann"), {1, 2, 4, 7}},
         {"a player's in an organisation a game came under again", Query(std::nullopt, "Other Club", "Ann"), {1}},
         {"a player's in an organisation of a game of theirs alone", Query(std::nullopt, "Club", "Fay"), {9}},
         {"nobody's", Query(6, std::nullopt, "Ann"), {}},
@@ -542,6 +544,10 @@ TEST_P(ScoreStore, PagesEveryListByACursorWithRanksGoingOn)
                 << "shown under the list's organisation";
         }
     }
+    std::vector<int> colourCounts;
+    for (const TRankedRow& game : PageByPage(*database, Query(std::nullopt, "Other Club", "Ed"), 1))
+        colourCounts.push_back(game.Row.ColourCount);
+    EXPECT_EQ(colourCounts, (std::vector{5, 6})) << "of games alike but for their colour count, the fewer colours first";
 }
 
 TEST_P(ScoreStore, ListsTheLatestGamesFirstByTheArrivalOfTheirFirstUpload)
@@ -719,15 +725,19 @@ TEST_P(ScoreStore, AnswersAnUploadQueuedBehindAStuckCommitFailedAfterTheCommitTi
     ASSERT_EQ(Upload(store, Row("First")), TUploadResult::Stored) << "the table exists";
     const auto other = Session();
     other(LockStatement());
-    std::future<TUploadResult> stuck = Added(store, Row("Stuck"));
-    // The writer has taken the first one into its transaction by then.
-    std::this_thread::sleep_for(300ms);
+    // Every writer takes one into its transaction (SQLite has one, PostgreSQL two).
+    std::vector<std::future<TUploadResult>> stuck;
+    for (int writer = 0; writer < (GetParam() == TBackend::SQLite ? 1 : 2); ++writer) {
+        stuck.push_back(Added(store, Row("Stuck " + std::to_string(writer))));
+        std::this_thread::sleep_for(300ms);
+    }
     const auto queued = TClock::now();
     std::future<TUploadResult> late = Added(store, Row("Late"));
     // Past the commit time-out, within the database's own time-out for a lock.
     std::this_thread::sleep_for(1500ms);
     other("COMMIT");
-    EXPECT_EQ(Answer(stuck), TUploadResult::Stored);
+    for (std::future<TUploadResult>& taken : stuck)
+        EXPECT_EQ(Answer(taken), TUploadResult::Stored);
     EXPECT_EQ(Answer(late), TUploadResult::Failed);
     EXPECT_GE(TClock::now() - queued, settings.CommitTimeout);
     EXPECT_EQ(Upload(store, Row("Late")), TUploadResult::Stored) << "the late one was not stored";
@@ -742,9 +752,12 @@ TEST_P(ScoreStore, AnswersEveryUploadOnceWhenManyArriveTogether)
     std::vector<std::thread> threads;
     for (int client = 0; client < clients; ++client)
         threads.emplace_back([&, client] {
-            // Two clients send each row.
-            for (int i = 0; i < rowsEach; ++i)
+            // Two clients send each row, one of them from the last: writers
+            // that meet each other's new rows in either order wait on none in a circle.
+            for (int sent = 0; sent < rowsEach; ++sent) {
+                const int i = client % 2 ? rowsEach - 1 - sent : sent;
                 answers[client * rowsEach + i] = Added(store, Row("Row " + std::to_string(i), client / 2));
+            }
         });
     for (std::thread& thread : threads)
         thread.join();

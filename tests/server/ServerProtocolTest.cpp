@@ -505,12 +505,12 @@ INSTANTIATE_TEST_SUITE_P(
         TRouteCase{"Health", "GET", "/healthz", "", 0, "page"},
         TRouteCase{"HeadOfHealth", "HEAD", "/healthz", "", 0, "page"},
         TRouteCase{"Table", "GET", "/tables/5", "", 0, "page"},
-        TRouteCase{"TableAfterAGame", "GET", "/tables/5?after=100,1234,202001021200,17,Player%2020", "", 0, "page"},
+        TRouteCase{"TableAfterAGame", "GET", "/tables/5?after=100,1234,202001021200,7,5,Player%2020", "", 0, "page"},
         TRouteCase{"TableWithOtherParameters", "GET", "/tables/10?from=mail&colours=3", "", 0, "page"},
         TRouteCase{"Organisation", "GET", "/organisations/Chess%20Club", "", 0, "page"},
         TRouteCase{"OrganisationOfOneTable", "GET", "/organisations/Chess%20Club?colours=7", "", 0, "page"},
         TRouteCase{"NoOrganisation", "GET", "/organisations/", "", 0, "page"},
-        TRouteCase{"Player", "GET", "/players/Bo%20Ek?colours=3&after=1,2,202001021200,3,Bo%20Ek", "", 0, "page"},
+        TRouteCase{"Player", "GET", "/players/Bo%20Ek?colours=3&after=1,2,202001021200,3,3,Bo%20Ek", "", 0, "page"},
         TRouteCase{"Stylesheet", "GET", "/site/site.css", "", 200, "file"},
         TRouteCase{"Logo", "HEAD", "/site/logo.png?v=old", "", 200, "file"},
         TRouteCase{"Favicon", "GET", "/favicon.ico", "", 200, "file"},
@@ -532,8 +532,8 @@ INSTANTIATE_TEST_SUITE_P(
         TRouteCase{"ElevenColours", "GET", Script + "11", "application/json", 404, "Unknown colour count"},
         TRouteCase{"BrokenOrganisation", "GET", Script + "5?%G1", "", 400, "Malformed organisation"},
         TRouteCase{"ShortCursor", "GET", "/tables/5?after=100,1234,202001021200", "", 400, "Bad address"},
-        TRouteCase{"CursorWithSeconds", "GET", "/tables/5?after=1,2,20200102120000,3,x", "", 400, "Bad address"},
-        TRouteCase{"CursorOfWords", "GET", "/tables/5?after=one,2,202001021200,3,x", "", 400, "Bad address"},
+        TRouteCase{"CursorWithSeconds", "GET", "/tables/5?after=1,2,20200102120000,3,5,x", "", 400, "Bad address"},
+        TRouteCase{"CursorOfWords", "GET", "/tables/5?after=one,2,202001021200,3,5,x", "", 400, "Bad address"},
         TRouteCase{"BrokenEscapeInAPlayer", "GET", "/players/%G1", "", 400, "Bad address"},
         TRouteCase{"PlayerOutsideTheCodePage", "GET", "/players/%E6%97%A5", "", 400, "Bad address"},
         TRouteCase{"BrokenUtf8", "GET", "/organisations/%C3", "", 400, "Bad address"},
@@ -625,7 +625,6 @@ public:
         for (int rank = firstRank; rank < firstRank + count; ++rank) {
             TRankedRow game;
             game.Rank = rank;
-            game.Id = 1000 + rank;
             game.Row.ColourCount = 3 + rank % 8;
             game.Row.Name = "Player " + std::to_string(rank);
             game.Row.Email = "secret" + std::to_string(rank) + "@example.org";
@@ -714,7 +713,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PageReadings,
     testing::Values(TReadCase{"TheGamesTable", Script + "5", 5, std::nullopt, std::nullopt, std::nullopt},
                     TReadCase{"TheGamesOrganisation", Script + "7?Caf%E9", 7, "Café", std::nullopt, std::nullopt},
-                    TReadCase{"ATablesNextPage", "/tables/4?after=100,9000,202001021211,1100,Player%20100", 4,
+                    TReadCase{"ATablesNextPage", "/tables/4?after=100,9000,202001021211,2,7,Player%20100", 4,
                               std::nullopt, std::nullopt, 100},
                     TReadCase{"AnOrganisation", "/organisations/Caf%C3%A9", std::nullopt, "Café", std::nullopt,
                               std::nullopt},
@@ -729,18 +728,19 @@ TEST(Routes, LinkTheNextPageByTheLastGameShownAndTheFirstPageFromTheNext)
     EXPECT_EQ(CountOf(first.Body, "<td class=\"num rank\">"), 100);
     EXPECT_NE(first.Body.find("<td class=\"num rank\">100</td>"), std::string::npos);
     EXPECT_EQ(first.Body.find("<td class=\"num rank\">101</td>"), std::string::npos) << "the extra game is not shown";
-    EXPECT_NE(first.Body.find("<a rel=\"next\" href=\"/tables/6?after=100,9000,202001021240,1100,Player%20100\">"),
+    EXPECT_NE(first.Body.find("<a rel=\"next\" href=\"/tables/6?after=100,9000,202001021240,2,7,Player%20100\">"),
               std::string::npos)
         << first.Body;
     EXPECT_EQ(first.Body.find("rel=\"first\""), std::string::npos) << "the first page links no first page";
 
-    const TResponse second = Answered("/tables/6?after=100,9000,202001021240,1100,Player%20100", database);
+    const TResponse second = Answered("/tables/6?after=100,9000,202001021240,2,7,Player%20100", database);
     const TGameCursor& after = *database.Queries.back().After;
     EXPECT_EQ(after.Rank, 100);
     EXPECT_EQ(after.Score, 9000);
     EXPECT_EQ(after.PlayedAt, "2020-01-02 12:40");
     EXPECT_EQ(after.Name, "Player 100");
-    EXPECT_EQ(after.Id, 1100);
+    EXPECT_EQ(after.Level, 2);
+    EXPECT_EQ(after.ColourCount, 7);
     EXPECT_NE(second.Body.find("<td class=\"num rank\">101</td>"), std::string::npos);
     EXPECT_NE(second.Body.find("<a rel=\"first\" href=\"/tables/6\">First page</a>"), std::string::npos);
 
@@ -760,7 +760,7 @@ TEST(Routes, AnswerAPagesJsonWithItsGamesAndTheNextPage)
     ASSERT_EQ(player["rows"].size(), 100u);
     EXPECT_EQ(player["rows"][0], nlohmann::json::parse(R"({"rank":1,"name":"Player 1","score":9990,"level":2,
         "date":"2020-01-02T12:01:07","organisation":"Chess Club","colourCount":4})"));
-    EXPECT_EQ(player["next"], "/players/Bo%20Ek?after=100,9000,202001021240,1100,Player%20100");
+    EXPECT_EQ(player["next"], "/players/Bo%20Ek?after=100,9000,202001021240,2,7,Player%20100");
 
     database.Stored = 3;
     const nlohmann::json table = nlohmann::json::parse(Answered(Script + "8?Go%20Club", database, "application/json").Body);
@@ -845,7 +845,7 @@ TEST(Routes, ServeTheFilesThePagesLinkToBeKeptForAYear)
 bool SamePage(const TGamesPage& a, const TGamesPage& b)
 {
     const auto key = [](const std::optional<TGameCursor>& c) {
-        return c ? std::make_optional(std::tuple(c->Rank, c->Score, c->PlayedAt, c->Name, c->Id)) : std::nullopt;
+        return c ? std::make_optional(std::tuple(c->Rank, c->Score, c->PlayedAt, c->Name, c->Level, c->ColourCount)) : std::nullopt;
     };
     return a.ColourCount == b.ColourCount && a.Organisation == b.Organisation && a.Player == b.Player
         && key(a.After) == key(b.After);
@@ -876,19 +876,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TAddressCase{"ATable", {.ColourCount = 5}, "/tables/5"},
         TAddressCase{"ATablesNextPage",
-                     {.ColourCount = 10, .After = TGameCursor{100, 1234, "2020-01-02 12:00", "Player 20", 17}},
-                     "/tables/10?after=100,1234,202001021200,17,Player%2020"},
+                     {.ColourCount = 10, .After = TGameCursor{100, 1234, "2020-01-02 12:00", "Player 20", 17, 10}},
+                     "/tables/10?after=100,1234,202001021200,17,10,Player%2020"},
         TAddressCase{"AnOrganisation", {.Organisation = "Café Noir"}, "/organisations/Caf%C3%A9%20Noir"},
         TAddressCase{"NoOrganisationsGamesOfOneTable", {.ColourCount = 7, .Organisation = ""},
                      "/organisations/?colours=7"},
         TAddressCase{"APlayerWithEveryMark",
                      {.ColourCount = 3,
                       .Player = "A,b&c=d?/%€ <x>",
-                      .After = TGameCursor{1, 0, "1999-05-31 14:05", "a,b&c", 2}},
-                     "/players/A%2Cb%26c%3Dd%3F%2F%25%E2%82%AC%20%3Cx%3E?colours=3&after=1,0,199905311405,2,a%2Cb%26c"},
+                      .After = TGameCursor{1, 0, "1999-05-31 14:05", "a,b&c", 2, 3}},
+                     "/players/A%2Cb%26c%3Dd%3F%2F%25%E2%82%AC%20%3Cx%3E?colours=3&after=1,0,199905311405,2,3,a%2Cb%26c"},
         TAddressCase{"APlayersNextPage",
-                     {.Player = "Bo Ek", .After = TGameCursor{101, 50, "1999-05-31 14:05", "Bo Ek", 3}},
-                     "/players/Bo%20Ek?after=101,50,199905311405,3,Bo%20Ek"}),
+                     {.Player = "Bo Ek", .After = TGameCursor{101, 50, "1999-05-31 14:05", "Bo Ek", 3, 4}},
+                     "/players/Bo%20Ek?after=101,50,199905311405,3,4,Bo%20Ek"}),
     [](const testing::TestParamInfo<TAddressCase>& info) { return std::string(info.param.Name); });
 
 TEST(GamesPage, EscapesEveryTextFromAnUploadAndShowsNoEmailAddress)
