@@ -167,6 +167,7 @@ void TForm3::HeaderControl1SectionResize()
 // disabled, so that neither entry is lost.
 void TForm3::SaveClick()
 {
+    // Return in the name or the address presses Save, also while it waits.
     if (!SpeedButton5->isEnabled())
         return;
     WriteSetting("HiName", ToAnsi(HiName->text()));
