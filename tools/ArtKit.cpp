@@ -57,6 +57,11 @@ void SavePng(const QImage& picture, const std::filesystem::path& path)
         Fail(path);
 }
 
+std::filesystem::path DoubleSizeName(const std::filesystem::path& path)
+{
+    return path.parent_path() / (path.stem().string() + "@2x" + path.extension().string());
+}
+
 void SaveAtBothScales(QSize size, const std::function<void(QPainter&)>& paint, const std::filesystem::path& path)
 {
     for (const int scale : {1, 2}) {
@@ -65,10 +70,7 @@ void SaveAtBothScales(QSize size, const std::function<void(QPainter&)>& paint, c
         painter.scale(scale, scale);
         paint(painter);
         painter.end();
-        std::filesystem::path file = path;
-        if (scale > 1)
-            file.replace_filename(path.stem().string() + "@" + std::to_string(scale) + "x" + path.extension().string());
-        SavePng(image, file);
+        SavePng(image, scale == 1 ? path : DoubleSizeName(path));
     }
 }
 

@@ -26,8 +26,10 @@ std::filesystem::path PackageFolder(const std::filesystem::path& root);
 void SavePngInFolder(const QImage& picture, const std::filesystem::path& path);
 
 void SavePng(const QImage& picture, const std::filesystem::path& path);
+// NAME@2x.png beside NAME.png: the form the game shows on a screen scaled by 2.
+std::filesystem::path DoubleSizeName(const std::filesystem::path& path);
 // A picture of a window painted at its size and again at twice its size, as
-// NAME.png and NAME@2x.png, which the toolkit picks for a screen scaled by 2.
+// NAME.png and NAME@2x.png.
 void SaveAtBothScales(QSize size, const std::function<void(QPainter&)>& paint, const std::filesystem::path& path);
 // A 24-bit Windows bitmap.
 void SaveBitmap(const QImage& picture, const std::filesystem::path& path);

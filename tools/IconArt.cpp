@@ -63,11 +63,12 @@ QImage ProgramIcon(int size)
     return image;
 }
 
+// The windows' icon; the desktop's are the theme's, below.
 void RenderProgramIcons(const std::filesystem::path& root)
 {
-    SavePng(ProgramIcon(256), IconsFolder(root) / "blokkari.png");
-    SavePng(ProgramIcon(32), IconsFolder(root) / "blokkari-32.png");
-    SavePng(ProgramIcon(64), IconsFolder(root) / "blokkari-32@2x.png");
+    const std::filesystem::path icon = IconsFolder(root) / "blokkari-32.png";
+    SavePng(ProgramIcon(32), icon);
+    SavePng(ProgramIcon(64), DoubleSizeName(icon));
 }
 
 // The sizes of the desktop's icon theme that the package fills.
@@ -106,11 +107,6 @@ QImage TableIcon()
     return image;
 }
 
-void RenderTableIcon(const std::filesystem::path& root)
-{
-    SavePng(TableIcon(), IconsFolder(root) / "blokkari-table.png");
-}
-
 // The program's icon is drawn anew at every size; the sheet's fine lines are
 // drawn once and scaled down.
 void RenderThemeIcons(const std::filesystem::path& root)
@@ -124,7 +120,6 @@ void RenderThemeIcons(const std::filesystem::path& root)
 }
 
 const ArtRegistration ProgramIconRegistration("program icon", RenderProgramIcons);
-const ArtRegistration TableIconRegistration("icon of table files", RenderTableIcon);
 const ArtRegistration ThemeIconRegistration("icons of the desktop's theme", RenderThemeIcons);
 
 }

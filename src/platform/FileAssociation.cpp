@@ -292,9 +292,9 @@ bool Write(const QString& programPath, std::chrono::seconds toolTimeLimit)
     if (!BelongsToAnotherCopy(entry, programPath))
         if (const auto entryTemplate = CompiledIn(QStringLiteral(":/package/blokkari.desktop.in"), problem))
             changed |= WriteIfDifferent(entry, DesktopEntry(*entryTemplate, programPath), problem);
-    changed |= WriteCompiledIn(QStringLiteral(":/icons/blokkari.png"), icons + QStringLiteral("apps/blokkari.png"),
-                               problem);
-    changed |= WriteCompiledIn(QStringLiteral(":/icons/blokkari-table.png"),
+    changed |= WriteCompiledIn(QStringLiteral(":/package/icons/hicolor/256x256/apps/blokkari.png"),
+                               icons + QStringLiteral("apps/blokkari.png"), problem);
+    changed |= WriteCompiledIn(QStringLiteral(":/package/icons/hicolor/256x256/mimetypes/application-blokkari.png"),
                                icons + QStringLiteral("mimetypes/application-blokkari.png"), problem);
     QList<TTool> tools = changed ? InstalledTools(data) : QList<TTool>();
     if (tools.isEmpty())

@@ -128,8 +128,9 @@ TEST_F(FileAssociationTest, AFirstStartWritesTheDesktopEntryWithItsUploadAction)
 TEST_F(FileAssociationTest, TheIconsAreTheCompiledInPictures)
 {
     FileAssociation::Write(QStringLiteral("/opt/blokkari/blokkari"));
-    EXPECT_EQ(Read(ProgramIcon), Contents(QStringLiteral(":/icons/blokkari.png")));
-    EXPECT_EQ(Read(TableIcon), Contents(QStringLiteral(":/icons/blokkari-table.png")));
+    EXPECT_EQ(Read(ProgramIcon), Contents(QStringLiteral(":/package/icons/hicolor/256x256/apps/blokkari.png")));
+    EXPECT_EQ(Read(TableIcon),
+              Contents(QStringLiteral(":/package/icons/hicolor/256x256/mimetypes/application-blokkari.png")));
     EXPECT_EQ(QImage(At(ProgramIcon)).size(), QSize(256, 256));
     EXPECT_EQ(QImage(At(TableIcon)).size(), QSize(256, 256));
     EXPECT_NE(Read(ProgramIcon), Read(TableIcon));
