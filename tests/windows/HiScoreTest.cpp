@@ -241,6 +241,18 @@ TEST_F(HiScoreTest, AColourCountOutsideTheBoxSelectsNoItem)
     EXPECT_EQ(Lines(*Form().ListBox1).size(), 36u);
 }
 
+// The tables are those of the window's table folder, whatever the current
+// directory and wherever the file of the upload start lies.
+TEST_F(HiScoreTest, TheUploadStartShowsTheTableOfTheTableFolder)
+{
+    std::strcpy(Record.Total[0].Name, "folder");
+    Record.Total[0].Score = 9;
+    Store.Write(Record, 4);
+    ASSERT_NE(std::filesystem::current_path(), Folder.Path());
+    TForm3 form(Services, Folder.Path(), {"UL", "/media/usb/hi4.bkx"});
+    EXPECT_EQ(form.ListBox1->item(1)->text().toStdString(), "1,\"folder\",0,9,\"0000-00-00\"");
+}
+
 TEST_F(HiScoreTest, TheLinkOpensTheServersPageOfTheTableShown)
 {
     Form().ReadTables(7);
