@@ -132,6 +132,35 @@ TEST(ServerProgram, KeepsItsScoresInASqliteFileInTheCurrentFolder)
     EXPECT_NE(HttpGet(again.Port(), Script + "5").Body.find("Ann"), std::string::npos);
 }
 
+TEST(ServerProgram, RefusesASecondServerOnTheSameSqliteFileButCopiesItMeanwhile)
+{
+    TempFolder folder;
+    TServerProcess first(folder.Path(), {"--listen", "127.0.0.1:0", "--database", "scores.sqlite"});
+    const unsigned short port = first.Port();
+    ASSERT_NE(port, 0);
+    ASSERT_EQ(HttpGet(port, UploadTarget("Ann", 50)).Status, 200);
+
+    TServerProcess second(folder.Path(), {"--listen", "127.0.0.1:0", "--database", "scores.sqlite"});
+    EXPECT_EQ(second.Finished(), 1);
+    EXPECT_TRUE(second.Contains("scores.sqlite is in use by another blokkari-server process")) << second.Output();
+
+    TServerProcess backup(folder.Path(), {"--backup", "copy.sqlite", "--database", "scores.sqlite"});
+    EXPECT_EQ(backup.Finished(), 0) << backup.Output();
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Finished(), 0);
+    TServerProcess onTheCopy(folder.Path(), {"--listen", "127.0.0.1:0", "--database", "copy.sqlite"});
+    EXPECT_NE(HttpGet(onTheCopy.Port(), Script + "5").Body.find("Ann"), std::string::npos) << "the copy holds the game";
+}
+
+TEST(ServerProgram, SendsABackupOfPostgresqlToPgDump)
+{
+    TempFolder folder;
+    TServerProcess backup(folder.Path(), {"--backup", "copy.sqlite", "--database", "postgresql://blokkari@127.0.0.1/scores"});
+    EXPECT_EQ(backup.Finished(), 2);
+    EXPECT_TRUE(backup.Contains("back up a PostgreSQL database with pg_dump")) << backup.Output();
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "copy.sqlite"));
+}
+
 TEST(ServerProgram, AnswersTheRequestUnderWayAtSigtermThenClosesTheDatabase)
 {
     TempFolder folder;
