@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <unordered_set>
 
 namespace {
 
@@ -64,14 +63,16 @@ void IniFile::ReadLine(const std::string& line, int number, std::size_t& current
         const auto [at, added] = FSectionIndex.try_emplace(UpperCase(name), FSections.size());
         current = at->second;
         if (added)
-            FSections.push_back({name, {}});
+            FSections.push_back({name, {}, {}});
         return;
     }
     const std::size_t equals = line.find('=');
     if (current == NoSection || equals == std::string::npos)
         return;
-    FSections[current].Entries.push_back(
-        {Trimmed(line.substr(0, equals)), Unquoted(Trimmed(line.substr(equals + 1))), number});
+    TSection& section = FSections[current];
+    const std::string key = Trimmed(line.substr(0, equals));
+    section.FirstLines.try_emplace(UpperCase(key), number);
+    section.Entries.push_back({key, Unquoted(Trimmed(line.substr(equals + 1))), number});
 }
 
 std::size_t IniFile::FindSection(const std::string& name) const
@@ -86,14 +87,11 @@ std::vector<std::string> IniFile::ReadSectionValues(const std::string& section) 
     const std::size_t found = FindSection(section);
     if (found == NoSection)
         return values;
-    // Looked up in a set, so that a section of many keys reads in linear time.
-    std::unordered_set<std::string> keys;
-    for (const TEntry& entry : FSections[found].Entries) {
-        if (!keys.insert(UpperCase(entry.Key)).second)
-            continue;
-        if (!entry.Value.empty())
+    // Looked up by hash, so that a section of many keys reads in linear time.
+    const TSection& read = FSections[found];
+    for (const TEntry& entry : read.Entries)
+        if (read.FirstLines.at(UpperCase(entry.Key)) == entry.Line && !entry.Value.empty())
             values.push_back(entry.Key + "=" + entry.Value);
-    }
     return values;
 }
 
@@ -102,10 +100,8 @@ int IniFile::LineOf(const std::string& section, const std::string& key) const
     const std::size_t found = FindSection(section);
     if (found == NoSection)
         return 0;
-    for (const TEntry& entry : FSections[found].Entries)
-        if (SameText(entry.Key, key))
-            return entry.Line;
-    return 0;
+    const auto line = FSections[found].FirstLines.find(UpperCase(key));
+    return line == FSections[found].FirstLines.end() ? 0 : line->second;
 }
 
 std::vector<std::string> IniFile::ReadSections() const

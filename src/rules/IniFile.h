@@ -30,6 +30,8 @@ private:
     struct TSection {
         std::string Name;
         std::vector<TEntry> Entries;
+        // The line of each key's first entry, by the key in upper case.
+        std::unordered_map<std::string, int> FirstLines;
     };
 
     static constexpr std::size_t NoSection = static_cast<std::size_t>(-1);

@@ -54,6 +54,15 @@ TEST(IniFile, SectionsMatchInAnyCaseAndARepeatedSectionGoesOn)
     EXPECT_EQ(file.ReadSections(), (Texts{"Squares", "images"}));
 }
 
+TEST(IniFile, AKeysLineIsThatOfItsFirstEntryInAnyCase)
+{
+    const IniFile file = IniFile::FromText("[L]\nMOVE=\n\nmove=a,1,2\n[images]\nA=1\n[l]\nREPLACE=b,c\n");
+    EXPECT_EQ(file.LineOf("l", "Move"), 2);
+    EXPECT_EQ(file.LineOf("L", "replace"), 8) << "the section went on";
+    EXPECT_EQ(file.LineOf("L", "A"), 0);
+    EXPECT_EQ(file.LineOf("audio", "MOVE"), 0);
+}
+
 TEST(IniFile, SectionNamesInFileOrder)
 {
     const IniFile file = IniFile::FromText("[squares]\n[LEVEL_3]\nMOVE=a,1,2\n[ level_1 ]\n[images]\n");
