@@ -9,10 +9,11 @@
 
 namespace Application {
 
+// The name alone, which the main window and the message boxes bear: a display
+// name would be appended to every window's caption ("Highscores — Blokkari").
 void SetTitle(const std::string& title)
 {
     QApplication::setApplicationName(FromAnsi(title));
-    QApplication::setApplicationDisplayName(FromAnsi(title));
 }
 
 // Liberation Sans and Arimo share Arial's widths, which the forms were laid
