@@ -14,6 +14,8 @@ struct TColumns {
     bool Rank = true;
     bool Colours = false;
     bool Details = true;
+    // Not on a player's page, where every game is theirs.
+    bool Name = true;
 };
 
 constexpr TColumns HomeTableColumns{true, false, false};
@@ -61,7 +63,9 @@ void HeaderRow(std::string& html, TColumns columns)
         html += "<th class=\"num\">Rank</th>";
     if (columns.Colours)
         html += "<th class=\"num\">Colours</th>";
-    html += "<th>Name</th><th class=\"num\">Score</th>";
+    if (columns.Name)
+        html += "<th>Name</th>";
+    html += "<th class=\"num\">Score</th>";
     if (columns.Details)
         html += "<th class=\"num\">Level</th><th>Date</th><th>Organisation</th>";
     html += "</tr></thead>\n";
@@ -75,9 +79,12 @@ void GameRow(std::string& html, const TRankedRow& game, TColumns columns)
         html += "<td class=\"num rank\">" + std::to_string(game.Rank) + "</td>";
     if (columns.Colours)
         html += "<td class=\"num colours\">" + std::to_string(row.ColourCount) + "</td>";
-    html += "<td class=\"name\">";
-    AppendLink(html, PageAddressOf({.Player = row.Name}), row.Name);
-    html += "</td><td class=\"num score\">" + std::to_string(row.Score) + "</td>";
+    if (columns.Name) {
+        html += "<td class=\"name\">";
+        AppendLink(html, PageAddressOf({.Player = row.Name}), row.Name);
+        html += "</td>";
+    }
+    html += "<td class=\"num score\">" + std::to_string(row.Score) + "</td>";
     if (columns.Details) {
         html += "<td class=\"num level\">" + std::to_string(row.Level) + "</td><td class=\"date\">" + ShownDate(row)
             + "</td><td class=\"org\">";
@@ -188,7 +195,8 @@ std::string GamesPage(const TGamesShown& shown)
     html += "</h2>\n";
     if (page.ColourCount)
         Bricks(html, *page.ColourCount);
-    GamesTable(html, "games", shown.Games, {.Rank = true, .Colours = !page.ColourCount, .Details = true});
+    GamesTable(html, "games", shown.Games,
+               {.Rank = true, .Colours = !page.ColourCount, .Details = true, .Name = !page.Player});
     PageLinks(html, shown);
     html += "</section>\n</main>\n";
     EndDocument(html);

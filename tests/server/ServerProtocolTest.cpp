@@ -748,6 +748,12 @@ TEST(Routes, LinkTheNextPageByTheLastGameShownAndTheFirstPageFromTheNext)
     const TResponse whole = Answered("/organisations/Go%20Club?colours=6", database);
     EXPECT_EQ(CountOf(whole.Body, "<td class=\"num rank\">"), 100);
     EXPECT_EQ(whole.Body.find("rel=\"next\""), std::string::npos) << "a hundred games fill one page";
+    EXPECT_EQ(CountOf(whole.Body, "<td class=\"name\">"), 100);
+
+    const TResponse player = Answered("/players/Player%201", database);
+    EXPECT_EQ(CountOf(player.Body, "<td class=\"num score\">"), 100);
+    EXPECT_EQ(player.Body.find("<th>Name</th>"), std::string::npos) << "a player's page names the player once";
+    EXPECT_EQ(player.Body.find("<td class=\"name\">"), std::string::npos);
 }
 
 TEST(Routes, AnswerAPagesJsonWithItsGamesAndTheNextPage)
@@ -901,10 +907,11 @@ TEST(GamesPage, EscapesEveryTextFromAnUploadAndShowsNoEmailAddress)
     EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
     EXPECT_EQ(html.find("<script>"), std::string::npos);
     EXPECT_EQ(html.find("<i>"), std::string::npos);
-    EXPECT_NE(html.find("<td class=\"name\"><a href=\"/players/%3Cscript%3Ealert%28%22x%22%29%3C%2Fscript%3E\">"
-                        "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;</a></td>"),
+    const std::string table = GamesPage({{.ColourCount = 5}, {ranked}, std::nullopt});
+    EXPECT_NE(table.find("<td class=\"name\"><a href=\"/players/%3Cscript%3Ealert%28%22x%22%29%3C%2Fscript%3E\">"
+                         "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;</a></td>"),
               std::string::npos)
-        << html;
+        << table;
     EXPECT_NE(html.find("<td class=\"org\"><a href=\"/organisations/A%26B%20%3Ci%3E\">A&amp;B &lt;i&gt;</a></td>"),
               std::string::npos);
     EXPECT_NE(html.find("<title>Blokkari high scores: player &lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;</title>"),
@@ -921,7 +928,7 @@ TEST(GamesPage, ShowsEachGamesColourCountWhenThePageSpansTables)
 {
     const std::vector<TRankedRow> games = TMadeUpDatabase::MadeUp(2, 1);
     const std::string player = GamesPage({{.Player = "Ann"}, games, std::nullopt});
-    EXPECT_NE(player.find("<tr><td class=\"num rank\">1</td><td class=\"num colours\">4</td><td class=\"name\">"),
+    EXPECT_NE(player.find("<tr><td class=\"num rank\">1</td><td class=\"num colours\">4</td><td class=\"num score\">"),
               std::string::npos);
     EXPECT_NE(player.find("<td class=\"num colours\">5</td>"), std::string::npos);
     const std::string table = GamesPage({{.ColourCount = 4}, games, std::nullopt});
