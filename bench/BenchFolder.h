@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/GameFolders.h"
+
 #include <filesystem>
 
 // A working folder of its own, the current directory while it lives, with a
@@ -13,6 +15,8 @@ public:
     TBenchFolder& operator=(const TBenchFolder&) = delete;
 
     static bool HasShippedSkin();
+    // The folder as a portable game's folder.
+    TGameFolders Folders() const { return PortableFolders(FFolder); }
 
 private:
     std::filesystem::path FFolder;

@@ -28,7 +28,7 @@ void DealGroupOfTen(TBoard& board)
 
 class TShownWindow {
 public:
-    explicit TShownWindow(const TServices& services = SystemServices()) : Window(services)
+    explicit TShownWindow(const TServices& services = SystemServices()) : Window(services, Folder.Folders())
     {
         Window.show();
         QApplication::processEvents();

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string picture = split == std::string::npos ? std::string() : input.substr(split + 1);
     WriteBytes("skin/Grid.bmp", reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size());
     try {
-        ReadSkin("skin", {true, true, 0});
+        ReadSkin(PortableFolders(std::filesystem::current_path()), "skin", {true, true, 0});
     } catch (const Exception&) {
     }
     return 0;

@@ -47,10 +47,10 @@ private:
 
 }
 
-TForm2::TForm2(const TServices& services, QWidget* parent)
+TForm2::TForm2(const TServices& services, const TGameFolders& folders, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint),
-      FUi(std::make_unique<Ui::TForm2>())
+      FFolders(folders), FUi(std::make_unique<Ui::TForm2>())
 {
     FUi->setupUi(this);
     Image1 = FUi->Image1;
@@ -86,19 +86,20 @@ void TForm2::FormActivate()
 {
     SkinList->clear();
     ImageList1 = ImageList(IconWidth, IconHeight);
-    for (const std::string& name : SkinFolders())
-        AddSkin(name);
+    for (const TListedSkin& skin : ListSkins(FFolders, IconWidth, IconHeight))
+        AddSkin(skin);
 }
 
-void TForm2::AddSkin(const std::string& name)
+void TForm2::AddSkin(const TListedSkin& skin)
 {
     // The item keeps the folder's own bytes; its text is only what is shown.
-    auto* item = new QListWidgetItem(FromDiskName(name), SkinList);
-    item->setData(Qt::UserRole, QByteArray::fromStdString(name));
-    if (name == FCurrentSkin)
+    auto* item = new QListWidgetItem(FromDiskName(skin.Folder), SkinList);
+    item->setData(Qt::UserRole, QByteArray::fromStdString(skin.Folder));
+    if (skin.Folder == FCurrentSkin)
         SkinList->setCurrentRow(SkinList->count() - 1);
-    const std::optional<Bitmap> icon = SkinIcon(name, IconWidth, IconHeight);
-    ImageList1.AddMasked(icon ? *icon : Bitmap(EmptyImage->pixmap().toImage()), clWhite);
+    // The empty icon at the list's size: its 1x form, whatever the screen's scale.
+    ImageList1.AddMasked(
+        skin.Icon ? *skin.Icon : Bitmap(EmptyImage->pixmap().toImage().scaled(IconWidth, IconHeight)), clWhite);
 }
 
 void TForm2::SkinListDrawItem(QPainter& painter, int index, const QRect& rect, bool selected)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/GameFolders.h"
 #include "platform/ImageList.h"
 #include "skins/SkinList.h"
 
@@ -28,7 +29,8 @@ public:
     static constexpr int IconHeight = 16;
     static constexpr int ItemHeight = 18;
 
-    explicit TForm2(const TServices& services, QWidget* parent = nullptr);
+    // The skin list shows the skins of the folders.
+    TForm2(const TServices& services, const TGameFolders& folders, QWidget* parent = nullptr);
     ~TForm2() override;
 
     QLabel* Image1;
@@ -62,9 +64,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void AddSkin(const std::string& name);
+    void AddSkin(const TListedSkin& skin);
     void KeyTyped(const QKeyEvent& event);
 
+    const TGameFolders FFolders;
     std::unique_ptr<Ui::TForm2> FUi;
     // Letters of the hidden code matched so far; hiding the box keeps them.
     int FCodeCount = 0;

@@ -6,27 +6,21 @@
 #include <QtGlobal>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 namespace fs = std::filesystem;
 
 int CheckSkinCommand(const std::string& folder, int argc, char** argv)
 {
-    // The skin is read as the game reads it: its folder one name in the current directory.
+    // The skin is read as the game reads it: its folder one name in a portable game's folder.
     const fs::path path = fs::path(folder).lexically_normal();
     const fs::path skin = path.has_filename() ? path : path.parent_path();
-    std::error_code error;
-    fs::current_path(skin.has_parent_path() ? skin.parent_path() : fs::path("."), error);
-    if (error) {
-        std::fprintf(stderr, "%s: %s\n", folder.c_str(), error.message().c_str());
-        return 1;
-    }
+    const TGameFolders folders = PortableFolders(skin.has_parent_path() ? skin.parent_path() : fs::path("."));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("SDL_AUDIODRIVER", "dummy");
     const QGuiApplication application(argc, argv);
     int errors = 0;
     int warnings = 0;
-    for (const TSkinProblem& problem : CheckSkin(skin.filename().string())) {
+    for (const TSkinProblem& problem : CheckSkin(folders, skin.filename().string())) {
         std::printf("%s\n", problem.Text(skin.string()).c_str());
         ++(problem.Error ? errors : warnings);
     }

@@ -6,7 +6,6 @@
 #include "mainwindow/Mess.h"
 #include "mainwindow/newMain.h"
 #include "minigame/HiddenForm.h"
-#include "platform/GameFolders.h"
 
 #include <QEvent>
 #include <QEventLoop>
@@ -75,18 +74,19 @@ TForms::TForms() = default;
 TForms::TForms(TForms&&) noexcept = default;
 TForms::~TForms() = default;
 
-TForms CreateForms(const TServices& services, const std::vector<std::string>& arguments, TFirstSkinRead firstSkin)
+TForms CreateForms(const TServices& services, const TGameFolders& folders, const std::vector<std::string>& arguments,
+                   TFirstSkinRead firstSkin)
 {
     TForms forms;
-    forms.Form4 = std::make_unique<TForm4>(services, std::move(firstSkin));
+    forms.Form4 = std::make_unique<TForm4>(services, folders, std::move(firstSkin));
     ShowAndPaint(*forms.Form4);
     // A first start writes the desktop files; the window need not wait for them.
-    InitSettings();
+    InitSettings(folders);
     // The main window is the parent of the others, so that on a desktop they
     // stay above it; each is still a window of its own.
     QWidget* main = forms.Form4.get();
-    forms.Form2 = std::make_unique<TForm2>(services, main);
-    forms.Form3 = std::make_unique<TForm3>(services, GameFolders().GameFolder, arguments, main);
+    forms.Form2 = std::make_unique<TForm2>(services, folders, main);
+    forms.Form3 = std::make_unique<TForm3>(services, folders.GameFolder, arguments, main);
     forms.Note = std::make_unique<TNote>(main);
     forms.HiddenForm = std::make_unique<THiddenForm>(services, main);
     ConnectMainWindow(forms);

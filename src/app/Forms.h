@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/GameFolders.h"
 #include "skins/FirstSkinRead.h"
 
 #include <memory>
@@ -27,10 +28,12 @@ struct TForms {
     std::unique_ptr<THiddenForm> HiddenForm;
 };
 
-// Creates the five windows in their order, each with the services, and wires
-// them: the main window asks the others through its signals only. The main
+// Creates the five windows in their order, each with the services and those
+// of the game's folders it needs, and wires them: the main window asks the
+// others through its signals only. The main
 // window is shown and painted first; the other four are made right after, before
 // any input is handled. The high-score
 // window looks for an upload start among the arguments (the program's name left out).
 // The main window takes over the skin read ahead for it.
-TForms CreateForms(const TServices& services, const std::vector<std::string>& arguments, TFirstSkinRead firstSkin);
+TForms CreateForms(const TServices& services, const TGameFolders& folders, const std::vector<std::string>& arguments,
+                   TFirstSkinRead firstSkin);

@@ -29,8 +29,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv)
 
 }
 
-// The game folder is the current directory before anything else, as the
-// windows name their skins and tables relative to it.
+// The game's folders are found once and handed to the windows; the current
+// directory plays no part.
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments = ProgramArguments(argc, argv);
@@ -41,13 +41,13 @@ int main(int argc, char** argv)
         std::fputs(answer->c_str(), stdout);
         return 0;
     }
-    EnterGameFolders(folders);
+    MakeGameFolders(folders);
     // The environment is settled before any thread starts: setenv is no
     // company for a getenv running beside it.
     UseWholeScaleFactors();
     KeepToRasterDrawing();
     PutStartupNoticeLast();
-    TFirstSkinRead firstSkin(StartingSkin());
+    TFirstSkinRead firstSkin(folders, StartingSkin(folders));
     TStartupWarmUp warmUp;
     QApplication application(argc, argv);
     try {
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
         // the substitution table half written.
         Application::SubstituteFormFont();
         const TDisplayWarmUp displayWarmUp(warmUp);
-        const TForms forms = CreateForms(SystemServices(), arguments, std::move(firstSkin));
+        const TForms forms = CreateForms(SystemServices(), folders, arguments, std::move(firstSkin));
         Application::Run();
     } catch (const Exception& error) {
         Application::ShowException(SystemServices(), error);

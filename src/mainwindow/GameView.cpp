@@ -36,7 +36,7 @@ void TForm4::ShowNote(const std::string& message, bool gameOver)
     const std::string picture = gameOver ? "gameover.bmp" : "nxtlevel.bmp";
     std::optional<Bitmap> note;
     try {
-        note = LoadSkinBitmap(FSkin.FSkinFolder + "\\" + picture, FSkin.FBaseSkinFolder);
+        note = LoadNotePicture(*FSkin.FSource, picture);
     } catch (const Exception&) {
         FServices.ShowMessage(message);
         return;

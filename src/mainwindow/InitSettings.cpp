@@ -1,33 +1,22 @@
 #include "mainwindow/InitSettings.h"
 
 #include "platform/FileAssociation.h"
-#include "platform/FileSystem.h"
-#include "platform/GameFolders.h"
 #include "platform/SettingsKey.h"
-#include "rules/SkinPaths.h"
+#include "skins/SkinSource.h"
 
-namespace {
-
-// A skin that has gone from the program's folder is not corrected in the store:
+// A skin that has gone from the skin folders is not corrected in the store:
 // it may come back, and the skin loader records what it really applies.
-bool SkinPresent(const std::string& skin)
-{
-    return IsSkinFolderName(skin) && (FileExists(skin) || DirectoryExists(skin));
-}
-
-}
-
-std::string StartingSkin()
+std::string StartingSkin(const TGameFolders& folders)
 {
     const std::string skin = SettingsKey::ReadFileName("SelectedSkin");
-    if (skin.empty() || (skin != "default" && !SkinPresent(skin)))
+    if (skin.empty() || (skin != "default" && !HasSkinEntry(folders, skin)))
         return "default";
     return skin;
 }
 
-void InitSettings()
+void InitSettings(const TGameFolders& folders)
 {
     // An installed game's package registers its files with the desktop itself.
-    if (!GameFolders().Installed)
+    if (!folders.Installed)
         FileAssociation::Write(FileAssociation::ProgramPath());
 }

@@ -41,7 +41,8 @@ void TForm4::LoadSkin(const std::string& folder, bool initial)
 {
     if (folder == FSkin.FSkinFolder)
         return;
-    std::optional<TSkinLoad> load = ReadSkin(folder, {initial, FGame.MayChangeColours(), FSkin.FColourCount});
+    std::optional<TSkinLoad> load =
+        ReadSkin(FFolders, folder, {initial, FGame.MayChangeColours(), FSkin.FColourCount});
     if (load)
         TakeOverSkin(std::move(*load));
 }
@@ -60,8 +61,8 @@ void TForm4::TakeOverSkin(TSkinLoad&& load)
         Board().Fill(FSkin.FColourCount);
     setFixedSize(FSkin.FBackground->Width(), FSkin.FBackground->Height());
     FCanvas.SetSize(width(), height());
-    if (!load.StartSound.empty())
-        WavePlayer::PlayFileAsync(load.StartSound);
+    if (FSkin.FStartSound && FSkin.FStartSound->Decoded())
+        WavePlayer::PlayAsync(FSkin.FStartSound.get());
     SettingsKey::WriteFileNameIfChanged("SelectedSkin", FSkin.FSkinFolder);
     // Last, as the fonts may still be on their way at the first start.
     ApplyFieldLook(Score, load.ScoreLook, FSkin.FDigitImages == nullptr);

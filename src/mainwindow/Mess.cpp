@@ -20,9 +20,9 @@ TNote::TNote(QWidget* parent)
 
 TNote::~TNote() = default;
 
-void TNote::LoadPicture(const std::string& fileName)
+void TNote::LoadPicture(const std::vector<char>& bytes)
 {
-    SetPicture(Bitmap::LoadFromFile(fileName));
+    SetPicture(Bitmap::FromBytes(bytes));
 }
 
 void TNote::SetPicture(const Bitmap& picture)

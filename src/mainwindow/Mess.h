@@ -4,7 +4,7 @@
 
 #include <QWidget>
 #include <memory>
-#include <string>
+#include <vector>
 
 namespace Ui {
 class TNote;
@@ -22,9 +22,9 @@ public:
 
     QLabel* Image1;
 
-    // Loads the bitmap file and takes its size; raises the library's exception
-    // when the file is missing or not a bitmap.
-    void LoadPicture(const std::string& fileName);
+    // Decodes a bitmap file's bytes and takes its size; raises the library's
+    // exception when they are no bitmap.
+    void LoadPicture(const std::vector<char>& bytes);
     // Takes the picture and its size.
     void SetPicture(const Bitmap& picture);
     // Makes the note visible: centred on the screen when it appears, left in

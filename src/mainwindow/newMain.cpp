@@ -14,13 +14,14 @@
 #include <cstdlib>
 #include <ctime>
 
-TForm4::TForm4(const TServices& services, QWidget* parent)
-    : TForm4(services, TFirstSkinRead(StartingSkin()), parent)
+TForm4::TForm4(const TServices& services, const TGameFolders& folders, QWidget* parent)
+    : TForm4(services, folders, TFirstSkinRead(folders, StartingSkin(folders)), parent)
 {
 }
 
-TForm4::TForm4(const TServices& services, TFirstSkinRead firstSkin, QWidget* parent)
-    : QWidget(parent, Qt::FramelessWindowHint), FServices(services), FUi(std::make_unique<Ui::TForm4>()),
+TForm4::TForm4(const TServices& services, const TGameFolders& folders, TFirstSkinRead firstSkin, QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint), FServices(services), FFolders(folders),
+      FUi(std::make_unique<Ui::TForm4>()),
       FCanvas(this, services), FGame(*this, FCanvas)
 {
     FUi->setupUi(this);
@@ -42,7 +43,7 @@ TForm4::TForm4(const TServices& services, TFirstSkinRead firstSkin, QWidget* par
         move(screen->availableGeometry().center() - rect().center());
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     FGame.StartFirstGame();
-    MoveOldHighScoreFiles();
+    MoveOldHighScoreFiles(FFolders.GameFolder);
 }
 
 TForm4::~TForm4() = default;
@@ -115,12 +116,14 @@ void TForm4::showEvent(QShowEvent* event)
     ShowCursor();
 }
 
-void MoveOldHighScoreFiles()
+void MoveOldHighScoreFiles(const std::filesystem::path& gameFolder)
 {
-    for (int colourCount = 3; colourCount <= 10; ++colourCount) {
+    const std::optional<TFolder> folder = TFolder::Open(gameFolder);
+    for (int colourCount = 3; folder && colourCount <= 10; ++colourCount) {
         const std::string stem = "hi" + std::to_string(colourCount);
+        const std::optional<std::string> old = folder->Find(stem + ".dat");
         // A failed move is ignored: the old file simply stays.
-        if (FileExists(stem + ".dat") && !FileExists(stem + ".bkx"))
-            MoveFile(stem + ".dat", stem + ".bkx");
+        if (old && folder->OpenFile(*old, UINTMAX_MAX) && !folder->Find(stem + ".bkx"))
+            folder->Move(*old, stem + ".bkx");
     }
 }

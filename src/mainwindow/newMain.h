@@ -2,6 +2,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
+#include "platform/GameFolders.h"
 #include "rules/TFieldCursor.h"
 #include "rules/TGame.h"
 #include "rules/TGameResult.h"
@@ -29,10 +30,11 @@ class TForm4 : public QWidget, private IGameView {
     Q_OBJECT
 
 public:
-    // Reads the skin the settings select.
-    explicit TForm4(const TServices& services, QWidget* parent = nullptr);
+    // Reads the skin the settings select; skins and tables are those of the folders.
+    TForm4(const TServices& services, const TGameFolders& folders, QWidget* parent = nullptr);
     // Takes over the skin read ahead for it.
-    TForm4(const TServices& services, TFirstSkinRead firstSkin, QWidget* parent = nullptr);
+    TForm4(const TServices& services, const TGameFolders& folders, TFirstSkinRead firstSkin,
+           QWidget* parent = nullptr);
     ~TForm4() override;
 
     QLabel* Score;
@@ -105,6 +107,7 @@ private:
     void EraseCursor();
 
     const TServices& FServices;
+    const TGameFolders FFolders;
     std::unique_ptr<Ui::TForm4> FUi;
     Canvas FCanvas;
     TSkinState FSkin;
@@ -120,6 +123,6 @@ private:
     void (TForm4::*FOnMouseMove)(int x, int y) = nullptr;
 };
 
-// Moves high-score files of the older ".dat" naming to ".bkx", for the colour
-// counts 3 to 10, never over an existing ".bkx" file.
-void MoveOldHighScoreFiles();
+// Moves high-score files of the older ".dat" naming to ".bkx" in the game
+// folder, for the colour counts 3 to 10, never over an existing ".bkx" file.
+void MoveOldHighScoreFiles(const std::filesystem::path& gameFolder);

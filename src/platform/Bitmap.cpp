@@ -1,30 +1,32 @@
 #include "platform/Bitmap.h"
 
-#include "platform/AnsiText.h"
 #include "platform/BmpDecoder.h"
-#include "platform/FileSystem.h"
 #include "rules/Exception.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <utility>
 
 namespace {
 
-constexpr qint64 MaxFileBytes = qint64{64} << 20;
+// The bytes as they lie, not copied.
+QByteArray Viewed(const std::vector<char>& bytes)
+{
+    return QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
 
 }
 
 Bitmap::Bitmap(QImage image) : FImage(std::move(image)) {}
 
-Bitmap Bitmap::LoadFromFile(const std::string& fileName, int maxSide)
+Bitmap Bitmap::FromBytes(const std::vector<char>& bytes, int maxSide)
 {
-    QFile file(ResolveFileName(fileName));
-    if (!FileExists(fileName) || !file.open(QIODevice::ReadOnly))
-        throw Exception("Cannot open file " + DiskNameText(fileName));
-    if (file.size() > MaxFileBytes)
-        throw Exception("Bitmap image is not valid");
-    QImage image = DecodeBmp(file.readAll(), maxSide);
+    QImage image = DecodeBmp(Viewed(bytes), maxSide);
     if (image.isNull())
         throw Exception("Bitmap image is not valid");
     return Bitmap(std::move(image));
+}
+
+std::optional<QSize> Bitmap::ClaimedSize(const std::vector<char>& bytes, int maxSide)
+{
+    return BmpSize(Viewed(bytes), maxSide);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +19,8 @@ constexpr qsizetype InfoHeaderAt = 14;
 constexpr qsizetype CoreHeaderSize = 12;
 // As the toolkit's reader: a picture larger than this is refused, not allocated.
 constexpr qsizetype MaxImageBytes = qsizetype{256} << 20;
+
+std::atomic<std::uint64_t> DecodedBytes{0};
 
 struct TBmpHeader {
     std::uint32_t PixelOffset = 0;
@@ -302,10 +305,24 @@ QImage DecodeBmp(const QByteArray& bytes, int maxSide)
     QImage image(header.Width, std::abs(header.Height), QImage::Format_RGB32);
     if (image.isNull())
         return {};
+    DecodedBytes += static_cast<std::uint64_t>(image.sizeInBytes());
     const std::vector<QRgb> palette = ReadPalette(bytes, header);
     if (IsRunLength(header))
         TRunDecoder(bytes, header, palette, image).Decode();
     else
         DecodePlainPixels(bytes, header, palette, image);
     return image;
+}
+
+std::optional<QSize> BmpSize(const QByteArray& bytes, int maxSide)
+{
+    TBmpHeader header;
+    if (!ReadHeader(bytes, header, maxSide))
+        return std::nullopt;
+    return QSize(header.Width, std::abs(header.Height));
+}
+
+std::uint64_t DecodedPixelBytes()
+{
+    return DecodedBytes;
 }

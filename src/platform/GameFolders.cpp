@@ -9,12 +9,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TGameFolders& FoldersInUse()
-{
-    static TGameFolders folders;
-    return folders;
-}
-
 fs::path Environment(const char* name)
 {
     const char* value = std::getenv(name);
@@ -23,13 +17,18 @@ fs::path Environment(const char* name)
 
 }
 
+TGameFolders PortableFolders(const fs::path& folder)
+{
+    return {false, folder, {}};
+}
+
 TGameFolders FindGameFolders(const fs::path& program, const fs::path& dataHome)
 {
     const fs::path programFolder = program.parent_path();
     const fs::path shipped = programFolder.parent_path() / "share" / "blokkari" / "skins";
     std::error_code error;
     if (!fs::is_directory(shipped, error))
-        return {false, programFolder, {}};
+        return PortableFolders(programFolder);
     const fs::path gameFolder = dataHome / "blokkari";
     return {true, gameFolder, {gameFolder / "skins", shipped}};
 }
@@ -48,21 +47,10 @@ fs::path ProgramFile()
     return fs::read_symlink("/proc/self/exe", error);
 }
 
-void EnterGameFolders(const TGameFolders& folders)
+void MakeGameFolders(const TGameFolders& folders)
 {
     std::error_code error;
-    if (folders.Installed)
-        fs::create_directories(folders.SkinFolders.front(), error);
-    if (!error)
-        fs::current_path(folders.GameFolder, error);
-    if (error) {
-        ReportError("cannot enter the game's folder " + folders.GameFolder.string() + ": " + error.message());
-        return;
-    }
-    FoldersInUse() = folders;
-}
-
-const TGameFolders& GameFolders()
-{
-    return FoldersInUse();
+    fs::create_directories(folders.Installed ? folders.SkinFolders.front() : folders.GameFolder, error);
+    if (error)
+        ReportError("cannot make the game's folder " + folders.GameFolder.string() + ": " + error.message());
 }

@@ -1,7 +1,6 @@
 #include "platform/WavePlayer.h"
 
 #include "platform/ErrorReport.h"
-#include "platform/FileSystem.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -301,20 +300,6 @@ void PlaySync(const WaveSound* sound)
     PlayAsync(sound);
     if (AudioDevice::Get().IsOpen())
         AudioDevice::Get().WaitForEnd();
-}
-
-// The decoded file goes once its samples are copied.
-void PlayFileAsync(const std::string& fileName)
-{
-    AudioDevice& device = AudioDevice::Get();
-    TWave wave;
-    if (!device.IsOpen() || !FileExists(fileName)
-        || !wave.Load(SDL_RWFromFile(ResolveFileName(fileName).c_str(), "rb")))
-        return;
-    if (wave.InFormatOf(device.Format()))
-        device.Play(std::vector<std::uint8_t>(wave.Samples().begin(), wave.Samples().end()));
-    else
-        device.Play(Converted(wave, device.Format()));
 }
 
 void OpenDevice()

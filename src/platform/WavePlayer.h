@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 // A sound of the skin, made from the complete image of a wave file and decoded
@@ -42,8 +41,6 @@ void OpenDevice();
 void PlayAsync(const WaveSound* sound);
 // Plays the sound and returns when it has ended.
 void PlaySync(const WaveSound* sound);
-// Starts a wave file and returns; gives up at once when it cannot be played.
-void PlayFileAsync(const std::string& fileName);
 // Whether any sound is playing.
 bool IsPlaying();
 }

@@ -10,9 +10,9 @@ namespace {
 // The window records the skin it takes over. A first start has nothing
 // recorded yet; recording the skin here, once it has been read, spares the
 // window waiting for the settings to reach the disk.
-std::optional<TSkinLoad> ReadFirstSkin(const std::string& folder)
+std::optional<TSkinLoad> ReadFirstSkin(const TGameFolders& folders, const std::string& folder)
 {
-    std::optional<TSkinLoad> load = ReadSkin(folder, {.Initial = true});
+    std::optional<TSkinLoad> load = ReadSkin(folders, folder, {.Initial = true});
     if (load)
         SettingsKey::WriteFileNameIfChanged("SelectedSkin", folder);
     return load;
@@ -20,8 +20,8 @@ std::optional<TSkinLoad> ReadFirstSkin(const std::string& folder)
 
 }
 
-TFirstSkinRead::TFirstSkinRead(std::string folder)
-    : FFolder(std::move(folder)), FLoad(std::async(std::launch::async, ReadFirstSkin, FFolder))
+TFirstSkinRead::TFirstSkinRead(const TGameFolders& folders, std::string folder)
+    : FFolder(std::move(folder)), FLoad(std::async(std::launch::async, ReadFirstSkin, folders, FFolder))
 {
 }
 

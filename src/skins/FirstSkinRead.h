@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/GameFolders.h"
 #include "skins/TSkinLoad.h"
 
 #include <future>
@@ -12,7 +13,7 @@
 // there too. The main window takes it over once it is built.
 class TFirstSkinRead {
 public:
-    explicit TFirstSkinRead(std::string folder);
+    TFirstSkinRead(const TGameFolders& folders, std::string folder);
 
     const std::string& Folder() const { return FFolder; }
     // Waits for the reading; raises what the reading raised. Taken once.

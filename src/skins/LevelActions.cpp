@@ -37,8 +37,8 @@ void ReplaceImage(TSkinState& skin, const std::string& argument)
     const std::string name = items.Item(0) + ".bmp";
     for (const auto& picture : skin.FExtraImages)
         if (picture && picture->Name == name) {
-            LoadSkinImage(*picture, skin.FSkinFolder + "\\" + items.Item(1) + ".bmp", picture->Rect.Left,
-                          picture->Rect.Top, picture->Transparent, skin.FBaseSkinFolder);
+            LoadSkinImage(*picture, *skin.FSource, items.Item(1) + ".bmp", picture->Rect.Left, picture->Rect.Top,
+                          picture->Transparent);
             picture->Name = name;
         }
 }

@@ -1,7 +1,6 @@
 #include "skins/SkinCheck.h"
 
 #include "platform/Colour.h"
-#include "platform/FileSystem.h"
 #include "rules/CommaText.h"
 #include "rules/Exception.h"
 #include "rules/IniFile.h"
@@ -40,29 +39,34 @@ std::size_t EditDistance(const std::string& a, const std::string& b)
 }
 
 // The description file, read only within its bound: the load refuses a larger one.
-IniFile BoundedDescription(const std::string& folder)
+IniFile BoundedDescription(const std::optional<TSkinSource>& source)
 {
-    const std::string path = folder + "\\blokkari.ini";
-    return SkinFileExists(path, MaxDescriptionBytes) ? IniFile(ResolveFileName(path)) : IniFile::FromText("");
+    try {
+        return source ? ReadDescription(*source) : IniFile::FromText("");
+    } catch (const Exception&) {
+        return IniFile::FromText("");
+    }
 }
 
 class TSkinChecker {
 public:
-    explicit TSkinChecker(const std::string& folder)
-        : FFolder(folder)
-        , FDescription(BoundedDescription(folder))
+    TSkinChecker(const TGameFolders& folders, const std::string& folder)
+        : FFolders(folders)
+        , FFolder(folder)
+        , FSource(TSkinSource::Open(folders, folder))
+        , FDescription(BoundedDescription(FSource))
     {
     }
 
     std::vector<TSkinProblem> Run()
     {
-        if (!FileExists(FFolder + "\\blokkari.ini")) {
+        if (!FSource || !FSource->OwnFile("blokkari.ini", UINTMAX_MAX)) {
             Error("blokkari.ini", "the folder has no description file");
             return FProblems;
         }
         std::optional<TSkinLoad> load;
         try {
-            load = ReadSkin(FFolder, { true, true, 0 },
+            load = ReadSkin(FFolders, FFolder, { true, true, 0 },
                 [this](const std::string& section, const std::string& entry, const std::string& message) {
                     EntryError(section, entry, message);
                 });
@@ -79,7 +83,7 @@ public:
             CheckBase(load->Skin);
         }
         CheckButtons();
-        CheckSounds(load ? load->Skin.FBaseSkinFolder : std::string());
+        CheckSounds(load ? *load->Skin.FSource : *FSource);
         CheckNotesAndIcon();
         CheckUnusedFiles();
         return FProblems;
@@ -106,8 +110,6 @@ private:
         else
             Add(true, "blokkari.ini", section, EntryKey(entry), message);
     }
-
-    std::string Path(const std::string& file) const { return FFolder + "\\" + file; }
 
     void CheckSquaresOrder()
     {
@@ -141,7 +143,7 @@ private:
     {
         if (!load.HasBricks)
             return;
-        const Bitmap bricks = LoadSkinBitmap(Path("squares.bmp"), load.Skin.FBaseSkinFolder);
+        const Bitmap bricks = Bitmap::FromBytes(load.Skin.FSource->Read("squares.bmp", MaxPictureBytes));
         const int pieces = load.Skin.FColourCount + 1;
         if (pieces > 0 && bricks.Width() % pieces != 0)
             Warning("squares.bmp",
@@ -196,7 +198,7 @@ private:
 
     void CheckBase(const TSkinState& skin)
     {
-        if (!skin.FBaseSkinFolder.empty() && !DirectoryExists(skin.FBaseSkinFolder))
+        if (!skin.FBaseSkinFolder.empty() && !TSkinSource::Open(FFolders, skin.FBaseSkinFolder))
             EntryWarning("squares", "BASE", "the base skin \"" + skin.FBaseSkinFolder + "\" is missing");
     }
 
@@ -204,10 +206,12 @@ private:
     // or broken, which the load has reported where the game minds.
     std::optional<Bitmap> Picture(const std::string& name, int maxSide = Bitmap::MaxSide) const
     {
-        if (!SkinFileExists(Path(name), MaxPictureBytes))
+        const std::optional<TFile> file = FSource->OwnFile(name, MaxPictureBytes);
+        const std::optional<std::vector<char>> bytes = file ? file->ReadAll() : std::nullopt;
+        if (!bytes)
             return std::nullopt;
         try {
-            return Bitmap::LoadFromFile(Path(name), maxSide);
+            return Bitmap::FromBytes(*bytes, maxSide);
         } catch (const Exception&) {
             return std::nullopt;
         }
@@ -223,11 +227,10 @@ private:
         }
     }
 
-    void CheckSounds(const std::string& baseFolder)
+    void CheckSounds(const TSkinSource& source)
     {
         for (const std::string& entry : FDescription.ReadSectionValues("audio")) {
-            const std::string path = SoundPath(FFolder, baseFolder, EntryValue(entry));
-            const std::optional<std::vector<char>> bytes = path.empty() ? std::nullopt : SoundFileBytes(path);
+            const std::optional<std::vector<char>> bytes = source.ReadIfPresent(EntryValue(entry), MaxSoundBytes);
             if (!bytes) {
                 EntryWarning("audio", EntryKey(entry), "no such sound file: the game plays nothing");
                 continue;
@@ -249,7 +252,7 @@ private:
                 Warning(note,
                     "a note of " + std::to_string(picture->Width()) + " x " + std::to_string(picture->Height())
                         + " covers much of the screen; about 300 x 120 is usual");
-        if (!FileExists(Path("sm_icon.bmp")))
+        if (!FSource->OwnFile("sm_icon.bmp", UINTMAX_MAX))
             return;
         if (const std::optional<Bitmap> icon = Picture("sm_icon.bmp", MaxIconSide); !icon)
             Warning("sm_icon.bmp", "not a bitmap the game takes: the About box shows the empty icon");
@@ -260,8 +263,8 @@ private:
     void CheckUnusedFiles()
     {
         const std::set<std::string> used = UsedFiles();
-        for (const std::string& name : FindNames(FFolder))
-            if (name != "." && name != ".." && FileExists(Path(name)) && !used.count(UpperCase(name)))
+        for (const std::string& name : FSource->OwnFileNames())
+            if (!used.count(UpperCase(name)))
                 Warning(name, "not used by the skin");
     }
 
@@ -291,7 +294,9 @@ private:
         return used;
     }
 
+    TGameFolders FFolders;
     std::string FFolder;
+    std::optional<TSkinSource> FSource;
     IniFile FDescription;
     std::vector<TSkinProblem> FProblems;
 };
@@ -308,7 +313,7 @@ std::string TSkinProblem::Text(const std::string& shownFolder) const
     return text + (Error ? " error: " : " warning: ") + Message;
 }
 
-std::vector<TSkinProblem> CheckSkin(const std::string& folder)
+std::vector<TSkinProblem> CheckSkin(const TGameFolders& folders, const std::string& folder)
 {
-    return TSkinChecker(folder).Run();
+    return TSkinChecker(folders, folder).Run();
 }

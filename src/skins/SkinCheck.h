@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/GameFolders.h"
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,6 @@ struct TSkinProblem {
     std::string Text(const std::string& shownFolder) const;
 };
 
-// Loads the skin of the folder name, in the current directory, as the game
+// Loads the skin of the folder name among the game's folders, as the game
 // does at its first load, and lists its problems in the order found.
-std::vector<TSkinProblem> CheckSkin(const std::string& folder);
+std::vector<TSkinProblem> CheckSkin(const TGameFolders& folders, const std::string& folder);

@@ -1,25 +1,19 @@
 #include "skins/SkinList.h"
 
-#include "platform/FileSystem.h"
 #include "rules/Exception.h"
-#include "skins/SkinFiles.h"
+#include "skins/SkinSource.h"
 
-std::vector<std::string> SkinFolders()
-{
-    std::vector<std::string> folders;
-    for (const std::string& name : SkinFolderCandidates())
-        if (SkinFileExists(name + "\\blokkari.ini", MaxDescriptionBytes))
-            folders.push_back(name);
-    return folders;
-}
+namespace {
 
-std::optional<Bitmap> SkinIcon(const std::string& folder, int width, int height)
+// The icon is the skin's own; none is borrowed from a base skin.
+std::optional<Bitmap> SkinIcon(const TSkinSource& skin, int width, int height)
 {
-    const std::string file = folder + "\\sm_icon.bmp";
-    if (!SkinFileExists(file, MaxPictureBytes))
+    const std::optional<TFile> file = skin.OwnFile("sm_icon.bmp", MaxPictureBytes);
+    const std::optional<std::vector<char>> bytes = file ? file->ReadAll() : std::nullopt;
+    if (!bytes)
         return std::nullopt;
     try {
-        const Bitmap icon = Bitmap::LoadFromFile(file, MaxIconSide);
+        const Bitmap icon = Bitmap::FromBytes(*bytes, MaxIconSide);
         if (icon.Width() == width && icon.Height() == height)
             return icon;
         return Bitmap(icon.Image().scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation));
@@ -27,4 +21,16 @@ std::optional<Bitmap> SkinIcon(const std::string& folder, int width, int height)
         // A broken icon is no reason to hide the skin: the chooser shows its empty icon.
         return std::nullopt;
     }
+}
+
+}
+
+std::vector<TListedSkin> ListSkins(const TGameFolders& folders, int iconWidth, int iconHeight)
+{
+    std::vector<TListedSkin> skins;
+    for (const std::string& name : SkinFolderCandidates(folders))
+        if (const std::optional<TSkinSource> skin = TSkinSource::Open(folders, name);
+            skin && skin->OwnFile("blokkari.ini", MaxDescriptionBytes))
+            skins.push_back({name, SkinIcon(*skin, iconWidth, iconHeight)});
+    return skins;
 }

@@ -1,20 +1,24 @@
 #pragma once
 
 #include "platform/Bitmap.h"
+#include "platform/GameFolders.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-// The skins of the program's folder as the skin chooser lists them.
+// The skins of the game's folders as the skin chooser lists them.
 
-// Every folder name that holds a "blokkari.ini", in the order a file search
-// gives them: by byte value, "." and ".." first.
-std::vector<std::string> SkinFolders();
+// A skin folder and its "sm_icon.bmp" at the chooser's size, scaled when it
+// has another; no icon when the skin has no readable one.
+struct TListedSkin {
+    std::string Folder;
+    std::optional<Bitmap> Icon;
+};
 
-// The skin's "sm_icon.bmp" at the size, scaled when it has another; none
-// when the skin has no readable icon.
-std::optional<Bitmap> SkinIcon(const std::string& folder, int width, int height);
+// Every folder that holds a "blokkari.ini", in the order a file search gives
+// them: by byte value, "." and ".." first. Each folder is opened once.
+std::vector<TListedSkin> ListSkins(const TGameFolders& folders, int iconWidth, int iconHeight);
 
 // What the main window asks of the skin chooser when it becomes active.
 class ISkinChoice {

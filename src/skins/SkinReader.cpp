@@ -1,38 +1,48 @@
 #include "skins/SkinReader.h"
 
 #include "platform/AnsiText.h"
-#include "platform/FileSystem.h"
 #include "rules/Exception.h"
 #include "rules/IniFile.h"
 #include "rules/LevelActionReader.h"
-#include "rules/SkinPaths.h"
-#include "skins/SkinFiles.h"
 #include "skins/SkinSections.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// A folder without a description file is no skin: say which is wrong.
-IniFile ReadDescription(const std::string& folder)
+std::unique_ptr<TSkinSource> OpenSkin(const TGameFolders& folders, const std::string& folder)
 {
-    if (!IsSkinFolderName(folder) || !DirectoryExists(folder))
+    std::optional<TSkinSource> source = TSkinSource::Open(folders, folder);
+    if (!source)
         throw Exception("The skin folder \"" + DiskNameText(folder) + "\" is missing");
-    const std::string path = folder + "\\blokkari.ini";
-    if (!SkinFileExists(path, UINTMAX_MAX))
-        throw Exception("The skin folder \"" + DiskNameText(folder) + "\" has no blokkari.ini");
-    if (!SkinFileExists(path, MaxDescriptionBytes))
-        throw Exception("The blokkari.ini of the skin folder \"" + DiskNameText(folder) + "\" is larger than 1 MiB");
-    return IniFile(ResolveFileName(path));
+    return std::make_unique<TSkinSource>(std::move(*source));
 }
 
 }
 
-std::optional<TSkinLoad> ReadSkin(const std::string& folder, const TSkinGame& game,
+// A folder without a description file is no skin: say which is wrong. One
+// that cannot be read reads as a file without sections.
+IniFile ReadDescription(const TSkinSource& source)
+{
+    const std::optional<TFile> file = source.OwnFile("blokkari.ini", UINTMAX_MAX);
+    if (!file)
+        throw Exception("The skin folder \"" + DiskNameText(source.Folder()) + "\" has no blokkari.ini");
+    if (file->Size() > MaxDescriptionBytes)
+        throw Exception("The blokkari.ini of the skin folder \"" + DiskNameText(source.Folder())
+                        + "\" is larger than 1 MiB");
+    const std::optional<std::vector<char>> text = file->ReadAll();
+    return IniFile::FromText(text ? std::string(text->begin(), text->end()) : std::string());
+}
+
+std::optional<TSkinLoad> ReadSkin(const TGameFolders& folders, const std::string& folder, const TSkinGame& game,
                                   const decltype(TSkinLoad::EntryFailed)& entryFailed)
 {
-    const IniFile description = ReadDescription(folder);
     TSkinLoad load;
+    load.Skin.FSource = OpenSkin(folders, folder);
+    const IniFile description = ReadDescription(load.Source());
     load.Skin.FSkinFolder = folder;
     load.EntryFailed = entryFailed;
     const bool mayChangeColours = game.Initial || game.MayChangeColours;

@@ -1,20 +1,15 @@
 #include "skins/SkinSections.h"
 
 #include "platform/AnsiText.h"
+#include "platform/WideRect.h"
 #include "rules/CommaText.h"
 #include "rules/Exception.h"
-#include "rules/SkinPaths.h"
 #include "rules/StrToInt.h"
 #include "skins/SkinFiles.h"
 
 #include <QFontDatabase>
 
 namespace {
-
-std::string SkinPath(const TSkinLoad& load, const std::string& fileName)
-{
-    return load.Skin.FSkinFolder + "\\" + fileName;
-}
 
 // A cell holds colours 1 to 254; 255 marks a cell to be drawn again.
 constexpr std::int32_t MostColours = 254;
@@ -24,7 +19,7 @@ void LoadBricks(TSkinLoad& load, std::int32_t colourCount)
     if (colourCount > MostColours)
         throw Exception("SQUARES=" + std::to_string(colourCount) + " is more colours than a field holds (at most "
                         + std::to_string(MostColours) + ")");
-    const Bitmap bitmap = LoadSkinBitmap(SkinPath(load, "squares.bmp"), load.Skin.FBaseSkinFolder);
+    const Bitmap bitmap = load.Source().Picture("squares.bmp");
     // A count of -1 would divide by zero: it gives no brick pictures at all.
     const std::int64_t pieces = std::int64_t{colourCount} + 1;
     const int width = pieces > 0 ? static_cast<int>(bitmap.Width() / pieces) : 0;
@@ -53,23 +48,24 @@ void AddFieldPicture(TSkinLoad& load, TSkinButton& picture)
 void AddExtraImage(TSkinLoad& load, const std::string& entry)
 {
     TSkinState& skin = load.Skin;
-    // The window has 30 picture slots; a skin's pictures past them are not shown.
+    // The window has 30 picture slots; a skin's pictures past them are not
+    // shown. A picture that fails keeps its slot, so that a checker that
+    // reads on hears only of the pictures the game would show.
     if (skin.FExtraImageCount >= TSkinState::MaxExtraImages)
         return;
+    const auto slot = static_cast<std::size_t>(skin.FExtraImageCount++);
     const TPosition at = ReadPosition(entry);
     auto picture = std::make_unique<TSkinButton>();
-    LoadSkinImage(*picture, SkinPath(load, EntryKey(entry) + ".bmp"), at.X, at.Y, load.Transparent,
-                          skin.FBaseSkinFolder);
+    LoadSkinImage(*picture, load.Source(), EntryKey(entry) + ".bmp", at.X, at.Y, load.Transparent);
     if (HasKey(entry, "GRID"))
         AddFieldPicture(load, *picture);
-    skin.FExtraImages[static_cast<std::size_t>(skin.FExtraImageCount++)] = std::move(picture);
+    skin.FExtraImages[slot] = std::move(picture);
 }
 
 void AddButton(TSkinLoad& load, int index, const std::string& entry)
 {
     const TPosition at = ReadPosition(entry);
-    LoadSkinButton(Button(load.Skin, index), SkinPath(load, ButtonFiles[index]), at.X, at.Y, load.Transparent,
-                           load.Skin.FBaseSkinFolder);
+    LoadSkinButton(Button(load.Skin, index), load.Source(), ButtonFiles[index], at.X, at.Y, load.Transparent);
 }
 
 QRect FieldBounds(const std::string& value)
@@ -80,14 +76,12 @@ QRect FieldBounds(const std::string& value)
     const std::int32_t y = items.Integer(1);
     const std::int32_t width = items.Integer(2);
     const std::int32_t height = items.Integer(3);
-    const TRect place = PlacedRect(x, y, width, height);
-    // The far corner comes from the wrapping sums, not from Qt's plain ones.
-    return QRect{QPoint(place.Left, place.Top), QPoint(AddCoordinates(place.Right, -1), AddCoordinates(place.Bottom, -1))};
+    return WidgetRect(x, y, width, height);
 }
 
 void LoadDigits(TSkinLoad& load, const std::string& value)
 {
-    const Bitmap bitmap = LoadSkinBitmap(SkinPath(load, "numbers.bmp"), load.Skin.FBaseSkinFolder);
+    const Bitmap bitmap = load.Source().Picture("numbers.bmp");
     load.Skin.FDigitImages = std::make_unique<ImageList>(bitmap.Width() / 10, bitmap.Height());
     load.Skin.FDigitImages->AddMasked(bitmap, ReadColour(value));
 }
@@ -132,7 +126,8 @@ bool ReadSquaresEntry(TSkinLoad& load, const std::string& entry, const std::func
     }
     case 3:
         // A base that would leave the program's folder lends nothing.
-        load.Skin.FBaseSkinFolder = IsFolderName(value) ? value : std::string();
+        load.Source().SetBase(value);
+        load.Skin.FBaseSkinFolder = load.Source().BaseFolder();
         break;
     }
     return true;
@@ -214,10 +209,8 @@ bool ReadSquares(TSkinLoad& load, const TEntries& entries, const std::function<b
 
 void ReadImages(TSkinLoad& load, const TEntries& entries)
 {
-    Attempt(load, "images", "", [&] {
-        const auto picture = SkinPath(load, "bg.bmp");
-        load.Skin.FBackground = std::make_unique<Bitmap>(LoadSkinBitmap(picture, load.Skin.FBaseSkinFolder));
-    });
+    Attempt(load, "images", "",
+            [&] { load.Skin.FBackground = std::make_unique<Bitmap>(load.Source().Picture("bg.bmp")); });
     load.Skin.FBoardLeft = load.Offset.X;
     load.Skin.FBoardTop = load.Offset.Y;
     for (const std::string& entry : entries)
@@ -234,13 +227,11 @@ void ReadAudio(TSkinLoad& load, const TEntries& entries)
 {
     TSkinState& skin = load.Skin;
     std::unique_ptr<WaveSound>* const sounds[] = {&skin.FNextLevelSound, &skin.FGameOverSound, &skin.FRemoveSound,
-                                                  &skin.FNewGameSound, &skin.FCycleSound, &skin.FQuitSound};
+                                                  &skin.FNewGameSound,   &skin.FCycleSound,    &skin.FQuitSound,
+                                                  &skin.FStartSound};
     for (const std::string& entry : entries) {
-        const std::string value = EntryValue(entry);
         const int key = FindKey(entry, {"LEVEL", "GAMEOVER", "REMOVE", "NEWGAME", "CYCLE", "QUITGAME", "STARTGAME"});
-        if (key == 6)
-            load.StartSound = SoundPath(skin.FSkinFolder, skin.FBaseSkinFolder, value);
-        else if (key >= 0)
-            LoadSound(*sounds[key], skin.FSkinFolder, skin.FBaseSkinFolder, value);
+        if (key >= 0)
+            LoadSound(*sounds[key], load.Source(), EntryValue(entry));
     }
 }

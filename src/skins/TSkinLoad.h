@@ -23,6 +23,7 @@ struct TFieldLook {
 // only while it is read.
 struct TSkinLoad {
     TSkinState Skin;
+    TSkinSource& Source() { return *Skin.FSource; }
     TColor Transparent = clBtnFace;
     TPosition Offset;
     TPosition GridPosition;
@@ -30,8 +31,6 @@ struct TSkinLoad {
     bool HasBricks = false;
     TFieldLook ScoreLook;
     TFieldLook LevelLook;
-    // Path of the start sound, played once the load has succeeded.
-    std::string StartSound;
     // A skin checker hears of every entry that fails (section, entry, message)
     // and the load goes on; without one the first failure ends the load.
     std::function<void(const std::string&, const std::string&, const std::string&)> EntryFailed;

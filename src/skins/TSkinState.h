@@ -4,6 +4,7 @@
 #include "platform/ImageList.h"
 #include "platform/WavePlayer.h"
 #include "rules/TLevelAction.h"
+#include "skins/SkinSource.h"
 #include "skins/TSkinButton.h"
 
 #include <array>
@@ -19,6 +20,8 @@ struct TSkinState {
 
     std::string FBaseSkinFolder;
     std::string FSkinFolder;
+    // The skin's files, for the level actions and the notes that read them later.
+    std::unique_ptr<TSkinSource> FSource;
     std::unique_ptr<Bitmap> FBackground;
     std::array<std::unique_ptr<TSkinButton>, MaxExtraImages> FExtraImages;
     std::int32_t FExtraImageCount = 0;
@@ -31,6 +34,8 @@ struct TSkinState {
     std::unique_ptr<WaveSound> FNextLevelSound;
     std::unique_ptr<WaveSound> FQuitSound;
     std::unique_ptr<WaveSound> FCycleSound;
+    // Played once the load has succeeded, and kept while it may still play.
+    std::unique_ptr<WaveSound> FStartSound;
     TSkinButton FAboutButton;
     TSkinButton FMinimizeButton;
     TSkinButton FCloseButton;

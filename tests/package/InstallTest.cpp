@@ -98,10 +98,11 @@ protected:
     InstalledLayout() : FPrevious(fs::current_path())
     {
         Folders = FindGameFolders(Program(), DataHome());
-        EnterGameFolders(Folders);
+        MakeGameFolders(Folders);
+        fs::current_path(Folders.GameFolder);
         SettingsKey::Write("SelectedSkin", "default");
     }
-    ~InstalledLayout() override { EnterGameFolders({false, FPrevious, {}}); }
+    ~InstalledLayout() override { fs::current_path(FPrevious); }
 
     TGameFolders Folders;
     TTestServices Services;
@@ -118,14 +119,14 @@ TEST_F(InstalledLayout, KeepsTablesAndAddedSkinsInThePlayersGameFolder)
         .Picture("bg.bmp", Solid(60, 40, Qt::darkGreen))
         .Picture("squares.bmp", SolidStrip({Qt::white, Qt::red, Qt::green, Qt::blue}, 2, 2))
         .Description("[squares]\nSQUARES=3\n");
-    TForm2 about(Services);
+    TForm2 about(Services, Folders);
     about.FormActivate();
     std::vector<std::string> listed;
     for (int row = 0; row < about.SkinList->count(); ++row)
         listed.push_back(about.SkinList->item(row)->text().toStdString());
     EXPECT_EQ(listed, (std::vector<std::string>{"default", "mine", "night"}));
 
-    TForm4 window(Services);
+    TForm4 window(Services, Folders);
     EXPECT_EQ(window.Skin().FSkinFolder, "default");
     window.LoadSkin("mine", false);
     EXPECT_EQ(window.size(), QSize(60, 40));
@@ -143,7 +144,7 @@ TEST_F(InstalledLayout, APlayersSkinHidesTheShippedOneOfTheSameName)
         .Picture("bg.bmp", Solid(44, 33, Qt::darkRed))
         .Picture("squares.bmp", SolidStrip({Qt::white, Qt::red, Qt::green, Qt::blue, Qt::cyan}, 2, 2))
         .Description("[squares]\nSQUARES=4\n");
-    TForm4 window(Services);
+    TForm4 window(Services, Folders);
     window.LoadSkin("night", false);
     EXPECT_EQ(window.size(), QSize(44, 33));
     fs::remove_all("skins/night");

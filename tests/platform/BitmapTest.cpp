@@ -6,13 +6,12 @@
 #include "support/BmpFile.h"
 #include "support/Fixtures.h"
 #include "support/Raised.h"
-#include "support/TempFolder.h"
 
+#include <QBuffer>
 #include <QPaintEvent>
 #include <QTest>
 #include <QWidget>
 #include <cstdint>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -20,10 +19,19 @@
 namespace {
 
 
-void WriteBytes(const std::filesystem::path& path, const Bytes& bytes)
+Bitmap Decoded(const Bytes& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    return Bitmap::FromBytes({bytes.begin(), bytes.end()});
+}
+
+// The picture as a 24-bit Windows bitmap, decoded again.
+Bitmap Decoded(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
+    return Bitmap::FromBytes({bytes.begin(), bytes.end()});
 }
 
 constexpr QRgb Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, White = 0xFFFFFFFF,
@@ -86,9 +94,7 @@ class BitmapDepthTest : public testing::TestWithParam<TDepthCase> {};
 
 TEST_P(BitmapDepthTest, LoadsEveryPixel)
 {
-    const TempCurrentFolder folder;
-    WriteBytes("picture.bmp", BmpFile(GetParam().Layout));
-    const Bitmap bitmap = Bitmap::LoadFromFile("picture.bmp");
+    const Bitmap bitmap = Decoded(BmpFile(GetParam().Layout));
     ASSERT_EQ(bitmap.Width(), 3);
     ASSERT_EQ(bitmap.Height(), 2);
     for (int y = 0; y < 2; ++y)
@@ -103,16 +109,9 @@ INSTANTIATE_TEST_SUITE_P(Depths, BitmapDepthTest, testing::ValuesIn(DepthCases()
 
 namespace {
 
-TEST(BitmapTest, MissingFileNamesThePath)
-{
-    const TempCurrentFolder folder;
-    EXPECT_EQ(RaisedMessage([] { Bitmap::LoadFromFile("default\\nothing.bmp"); }), "Cannot open file default\\nothing.bmp");
-}
-
 // The old core header: 16-bit sizes, three-byte palette entries.
 TEST(BitmapTest, LoadsTheOldCoreHeader)
 {
-    const TempCurrentFolder folder;
     Bytes file{'B', 'M'};
     PutLittleEndian(file, 14 + 12 + 6 + 8, 4);
     PutLittleEndian(file, 0, 4);
@@ -126,8 +125,7 @@ TEST(BitmapTest, LoadsTheOldCoreHeader)
         file.push_back(byte);
     for (const std::uint8_t byte : {0b01000000, 0, 0, 0, 0b11000000, 0, 0, 0})
         file.push_back(byte);
-    WriteBytes("core.bmp", file);
-    const Bitmap bitmap = Bitmap::LoadFromFile("core.bmp");
+    const Bitmap bitmap = Decoded(file);
     ASSERT_EQ(bitmap.Width(), 3);
     EXPECT_EQ(bitmap.Image().pixel(0, 0), Blue);
     EXPECT_EQ(bitmap.Image().pixel(2, 0), Red);
@@ -136,7 +134,6 @@ TEST(BitmapTest, LoadsTheOldCoreHeader)
 
 TEST(BitmapTest, FilesThatAreNoBitmapsAreNotValid)
 {
-    const TempCurrentFolder folder;
     TBmpLayout layout{3, 2, 24, 0, {}, {}, Bytes(24, 0)};
     Bytes headerCut = BmpFile(layout);
     headerCut.resize(30);
@@ -148,23 +145,13 @@ TEST(BitmapTest, FilesThatAreNoBitmapsAreNotValid)
         {"headercut.bmp", headerCut},
         {"pixelscut.bmp", pixelsCut},
     };
-    for (const auto& [name, bytes] : files) {
-        WriteBytes(name, bytes);
-        EXPECT_EQ(RaisedMessage([&file = name] { Bitmap::LoadFromFile(file); }), "Bitmap image is not valid") << name;
-    }
+    for (const auto& [name, bytes] : files)
+        EXPECT_EQ(RaisedMessage([&file = bytes] { Decoded(file); }), "Bitmap image is not valid") << name;
 }
 
 }
 
 namespace {
-
-TEST(BitmapTest, FindsTheFileWithBackslashesInAnyLetterCase)
-{
-    const TempCurrentFolder folder;
-    std::filesystem::create_directory("skin");
-    WriteBitmap("skin/bricks.bmp", SolidStrip({QColor(10, 20, 30)}, 2, 2));
-    EXPECT_EQ(Bitmap::LoadFromFile("Skin\\BRICKS.bmp").Image().pixel(1, 1), qRgb(10, 20, 30));
-}
 
 TEST(ColourTest, ColourValuesAndSystemColours)
 {
@@ -207,7 +194,6 @@ protected:
     }
     QRgb At(int x, int y) const { return canvas.Image().pixel(x, y); }
 
-    const TempCurrentFolder folder;
     CanvasWindow window;
     Canvas& canvas = window.canvas;
 };
@@ -215,9 +201,8 @@ protected:
 TEST_F(ImageListTest, CutsPiecesFromTheLeftAndDropsANarrowRemainder)
 {
     QImage strip = SolidStrip({Qt::red, Qt::green, Qt::blue, Qt::white}, 4, 3).copy(0, 0, 14, 3);
-    WriteBitmap("strip.bmp", strip);
     ImageList pictures(4, 3);
-    pictures.AddMasked(Bitmap::LoadFromFile("strip.bmp"), 0xFF00FF);
+    pictures.AddMasked(Decoded(strip), 0xFF00FF);
     ASSERT_EQ(pictures.Count(), 3);
     EXPECT_EQ(pictures.Picture(0).Image().pixel(3, 2), Red);
     EXPECT_EQ(pictures.Picture(2).Image().pixel(0, 0), Blue);
@@ -245,9 +230,8 @@ TEST_F(ImageListTest, OnlyPixelsExactlyOfTheTransparentColourAreSeeThrough)
         picture.setPixel(0, 0, mask.Key);
         picture.setPixel(1, 0, mask.NearKey);
         picture.setPixel(2, 0, Red);
-        WriteBitmap("masked.bmp", picture);
         ImageList pictures(3, 1);
-        pictures.AddMasked(Bitmap::LoadFromFile("masked.bmp"), mask.Transparent);
+        pictures.AddMasked(Decoded(picture), mask.Transparent);
         canvas.DrawImage(pictures, 0, 1, 1);
         EXPECT_EQ(At(1, 1), Grey) << std::hex << mask.Transparent;
         EXPECT_EQ(At(2, 1), mask.NearKey);

@@ -98,4 +98,20 @@ TEST(BmpDecoder, APictureLargerThanTheToolkitWouldAllocateIsRefused)
     EXPECT_TRUE(DecodeBmp(bytes, Bitmap::MaxSide).isNull());
 }
 
+// The size comes from the header alone: a run-length picture of a few bytes
+// claims the whole picture, and nothing is decoded to tell it.
+TEST(BmpDecoder, TheHeadersClaimIsReadWithoutDecoding)
+{
+    const Bytes claim = BmpFile({.Width = 4096, .Height = 3000, .BitCount = 8, .Compression = 1,
+                                 .Palette = {0x000000}, .Masks = {}, .Pixels = {0, 1}});
+    const QByteArray bytes(reinterpret_cast<const char*>(claim.data()), static_cast<qsizetype>(claim.size()));
+    const std::uint64_t before = DecodedPixelBytes();
+    EXPECT_EQ(BmpSize(bytes, Bitmap::MaxSide), QSize(4096, 3000));
+    EXPECT_EQ(DecodedPixelBytes(), before);
+    EXPECT_EQ(BmpSize(bytes, 4095), std::nullopt) << "wider than the bound";
+    EXPECT_EQ(BmpSize(bytes.left(20), Bitmap::MaxSide), std::nullopt) << "a header cut short";
+    EXPECT_EQ(DecodeBmp(bytes, Bitmap::MaxSide).size(), QSize(4096, 3000));
+    EXPECT_EQ(DecodedPixelBytes() - before, std::uint64_t{4096} * 3000 * 4);
+}
+
 }

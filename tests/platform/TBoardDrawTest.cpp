@@ -86,7 +86,7 @@ protected:
 Bitmap LoadField(int width, int height)
 {
     WriteBitmap("field.bmp", PositionPattern(width, height));
-    return Bitmap::LoadFromFile("field.bmp");
+    return Bitmap::FromBytes(FileBytes("field.bmp"));
 }
 
 ImageList LoadBricks()
@@ -96,7 +96,7 @@ ImageList LoadBricks()
         colours.emplace_back(BrickColour(picture));
     WriteBitmap("bricks.bmp", SolidStrip(colours, CellWidth, CellHeight));
     ImageList bricks(CellWidth, CellHeight);
-    bricks.AddMasked(Bitmap::LoadFromFile("bricks.bmp"), 0xFF00FF);
+    bricks.AddMasked(Bitmap::FromBytes(FileBytes("bricks.bmp")), 0xFF00FF);
     return bricks;
 }
 

@@ -109,34 +109,4 @@ TEST_F(WavePlayerTest, AnImageThatIsNoWavePlaysAsSilence)
     EXPECT_FALSE(WavePlayer::IsPlaying());
 }
 
-TEST_F(WavePlayerTest, AFilePlaysAsynchronouslyByItsNameInAnyCase)
-{
-    const TempCurrentFolder folder;
-    std::filesystem::create_directory("skin");
-    WriteWave("skin/Start.WAV", 2000);
-    WavePlayer::PlayFileAsync("skin\\start.wav");
-    EXPECT_TRUE(WavePlayer::IsPlaying());
-}
-
-TEST_F(WavePlayerTest, AMissingOrBrokenFilePlaysNothing)
-{
-    const TempCurrentFolder folder;
-    WavePlayer::PlayFileAsync("nothing.wav");
-    EXPECT_FALSE(WavePlayer::IsPlaying());
-    WriteText("broken.wav", "not a wave");
-    WavePlayer::PlayFileAsync("broken.wav");
-    EXPECT_FALSE(WavePlayer::IsPlaying());
-}
-
-TEST_F(WavePlayerTest, AFileCutsOffASoundFromMemory)
-{
-    const TempCurrentFolder folder;
-    WriteWave("start.wav", 100);
-    const WaveSound longSound(WaveImage(LongSound));
-    WavePlayer::PlayAsync(&longSound);
-    WavePlayer::PlayFileAsync("start.wav");
-    WaitUntilQuiet();
-    EXPECT_FALSE(WavePlayer::IsPlaying());
-}
-
 }

@@ -26,7 +26,6 @@ TEST(WaveSilence, WithoutASoundDeviceEverythingPlaysSilentlyAndNothingFails)
     WavePlayer::PlayAsync(&sound);
     EXPECT_FALSE(WavePlayer::IsPlaying());
     WavePlayer::PlaySync(&sound);
-    WavePlayer::PlayFileAsync("tone.wav");
     EXPECT_FALSE(WavePlayer::IsPlaying());
     WavePlayer::PlayAsync(nullptr);
 }

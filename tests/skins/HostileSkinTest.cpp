@@ -33,9 +33,17 @@ TSkinFolder Skin(const std::string& description = "[squares]\nSQUARES=3\n")
     return skin;
 }
 
+std::vector<std::string> SkinFolders()
+{
+    std::vector<std::string> folders;
+    for (const TListedSkin& skin : ListSkins(CurrentFolders(), 32, 16))
+        folders.push_back(skin.Folder);
+    return folders;
+}
+
 std::string ReadError(const std::string& folder)
 {
-    return RaisedMessage([&] { ReadSkin(folder, {true, true, 0}); });
+    return RaisedMessage([&] { ReadSkin(CurrentFolders(), folder, {true, true, 0}); });
 }
 
 // Kibibytes the process holds in memory now.
@@ -82,7 +90,7 @@ TEST_F(HostileSkin, APipeOrADeviceIsNeverOpened)
     fs::create_symlink(fs::absolute("outside/pipe"), "skin/remove.wav");
     fs::create_symlink("/dev/zero", "skin/cycle.wav");
     ASSERT_EQ(mkfifo("skin/Star.bmp", 0600), 0);
-    const std::optional<TSkinLoad> load = ReadSkin("skin", {true, true, 0});
+    const std::optional<TSkinLoad> load = ReadSkin(CurrentFolders(), "skin", {true, true, 0});
     ASSERT_TRUE(load);
     EXPECT_EQ(load->Skin.FRemoveSound, nullptr);
     EXPECT_EQ(load->Skin.FCycleSound, nullptr);
@@ -90,16 +98,16 @@ TEST_F(HostileSkin, APipeOrADeviceIsNeverOpened)
     EXPECT_EQ(ReadError("skin"), "Cannot open file skin\\Star.bmp");
 }
 
-// The start sound is played by its path: a link out of the folder gives none.
+// The start sound is read as the other sounds: a link out of the folder gives none.
 TEST_F(HostileSkin, AStartSoundLinkedOutOfTheFolderIsNone)
 {
     Skin("[squares]\nSQUARES=3\n[audio]\nSTARTGAME=start.wav\n");
     WriteText("outside/start.wav", "RIFF");
     WriteText("skin/own.wav", "RIFF");
     fs::create_symlink(fs::absolute("outside/start.wav"), "skin/start.wav");
-    EXPECT_EQ(ReadSkin("skin", {true, true, 0})->StartSound, "");
+    EXPECT_EQ(ReadSkin(CurrentFolders(), "skin", {true, true, 0})->Skin.FStartSound, nullptr);
     WriteText("skin/blokkari.ini", "[squares]\nSQUARES=3\n[audio]\nSTARTGAME=own.wav\n");
-    EXPECT_EQ(ReadSkin("skin", {true, true, 0})->StartSound, "skin\\own.wav");
+    EXPECT_NE(ReadSkin(CurrentFolders(), "skin", {true, true, 0})->Skin.FStartSound, nullptr);
 }
 
 TEST_F(HostileSkin, AFolderNamedLikeTheDescriptionFileIsNoDescription)
@@ -140,7 +148,7 @@ TEST_F(HostileSkin, AFieldAtTheEdgeOfTheIntegersPaintsAndPlays)
         .Picture("Grid.bmp", Solid(40, 28, Qt::gray));
     SettingsKey::Write("SelectedSkin", "skin");
     const TTestServices services;
-    TForm4 window(services);
+    TForm4 window(services, CurrentFolders());
     EXPECT_EQ(window.Skin().FSkinFolder, "skin");
     window.show();
     window.FormPaint();
@@ -171,7 +179,7 @@ protected:
             .Picture("numbers.bmp", SolidStrip(std::vector<QColor>(10, Qt::white), 3, 5));
         SettingsKey::Write("SelectedSkin", "skin");
         const TTestServices services;
-        TForm4 window(services);
+        TForm4 window(services, CurrentFolders());
         EXPECT_EQ(window.Skin().FSkinFolder, "skin");
         window.show();
         window.FormPaint();
@@ -217,7 +225,7 @@ TEST_F(HostileSkin, ASelectedSkinWithAControlCharacterIsTheDefault)
         .Description("[squares]\nSQUARES=3\n");
     SettingsKey::Write("SelectedSkin", "de\tfault");
     const TTestServices services;
-    const TForm4 window(services);
+    const TForm4 window(services, CurrentFolders());
     EXPECT_EQ(window.Skin().FSkinFolder, "default");
     EXPECT_TRUE(services.Messages.empty());
 }

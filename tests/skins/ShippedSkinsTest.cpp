@@ -1,12 +1,14 @@
 #include "mainwindow/newMain.h"
 #include "platform/Bitmap.h"
 #include "platform/Colour.h"
-#include "platform/FileSystem.h"
+#include "platform/GameFolders.h"
 #include "rules/CommaText.h"
 #include "rules/IniFile.h"
 #include "rules/SkinValues.h"
 #include "rules/StrToInt.h"
 #include "rules/TextCase.h"
+#include "skins/SkinReader.h"
+#include "skins/SkinSource.h"
 #include "support/TempFolder.h"
 #include "support/TestServices.h"
 
@@ -14,9 +16,7 @@
 #include <QRect>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,12 +36,20 @@ struct TPicturePlace {
     QPoint At;
 };
 
+// The skins as they lie in the source tree, read only.
+const TGameFolders& ShippedFolders()
+{
+    static const TGameFolders folders = PortableFolders(fs::path(BLOKKARI_SOURCE_DIR) / "skins");
+    return folders;
+}
+
 class TShippedSkin {
 public:
     explicit TShippedSkin(const std::string& folder)
-        : FFolder(folder), FDescription(ResolveFileName(folder + "\\blokkari.ini"))
+        : FFolder(folder), FSource(*TSkinSource::Open(ShippedFolders(), folder)), FDescription(ReadDescription(FSource))
     {
         FBase = Value("squares", "BASE").value_or("");
+        FSource.SetBase(FBase);
     }
 
     const std::string& Folder() const { return FFolder; }
@@ -65,13 +73,17 @@ public:
     }
 
     // A file of the skin, else of its base skin, as the game finds it.
-    std::string FindFile(const std::string& name) const
+    std::string Contents(const std::string& name) const
     {
-        const std::string own = FFolder + "\\" + name;
-        return FileExists(own) || FBase.empty() ? own : FBase + "\\" + name;
+        const std::vector<char> bytes = FSource.Read(name, MaxPictureBytes);
+        return {bytes.begin(), bytes.end()};
     }
+    bool HasOwn(const std::string& name) const { return FSource.OwnFile(name, MaxPictureBytes).has_value(); }
 
-    QImage Picture(const std::string& name) const { return Bitmap::LoadFromFile(FindFile(name)).Image(); }
+    QImage Picture(const std::string& name) const
+    {
+        return Bitmap::FromBytes(FSource.Read(name, MaxPictureBytes)).Image();
+    }
 
     QRgb Key(const std::string& section) const { return ToQColor(Integer(section, "INVISIBLE")).rgb(); }
 
@@ -134,6 +146,7 @@ private:
     }
 
     std::string FFolder;
+    TSkinSource FSource;
     IniFile FDescription;
     std::string FBase;
 };
@@ -141,9 +154,12 @@ private:
 // The shipped skins copied into a fresh program folder.
 class ShippedSkinFolders : public ::testing::Test {
 protected:
-    ShippedSkinFolders() { fs::copy(fs::path(BLOKKARI_SOURCE_DIR) / "skins", ".", fs::copy_options::recursive); }
+    ShippedSkinFolders()
+    {
+        fs::copy(fs::path(BLOKKARI_SOURCE_DIR) / "skins", FProgramFolder.Path(), fs::copy_options::recursive);
+    }
 
-    TempCurrentFolder FProgramFolder;
+    TempFolder FProgramFolder;
 };
 
 class ShippedSkins : public ShippedSkinFolders, public ::testing::WithParamInterface<std::string> {};
@@ -342,7 +358,8 @@ TEST_P(ShippedSkins, LevelChangesStayOnTheWindowAndTheFirstLevelUndoesThem)
 TEST_P(ShippedSkins, IconIsThirtyTwoBySixteenOnWhite)
 {
     const TShippedSkin skin(GetParam());
-    const QImage icon = Bitmap::LoadFromFile(skin.Folder() + "\\sm_icon.bmp").Image();
+    ASSERT_TRUE(skin.HasOwn("sm_icon.bmp")) << "the icon is never the base skin's";
+    const QImage icon = skin.Picture("sm_icon.bmp");
     ASSERT_EQ(icon.size(), QSize(32, 16));
     EXPECT_TRUE(CornersAre(icon, qRgb(255, 255, 255)));
     EXPECT_GT(32 * 16 - CountPixels(icon, qRgb(255, 255, 255)), 32 * 16 / 3);
@@ -356,12 +373,6 @@ TEST_P(ShippedSkins, NextLevelAndGameOverNotesAreTwoPicturesOfNoteSize)
         EXPECT_EQ(picture.size(), QSize(300, 120)) << note;
     }
     EXPECT_NE(skin.Picture("nxtlevel.bmp"), skin.Picture("gameover.bmp"));
-}
-
-std::string Contents(const std::string& name)
-{
-    std::ifstream in(ResolveFileName(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 std::uint32_t LittleEndian(const std::string& bytes, std::size_t at, int size)
@@ -406,7 +417,7 @@ TEST_P(ShippedSkins, EverySoundIsAShortAudibleWaveAndTheQuitSoundShorterStill)
     for (const std::string& key : keys) {
         const auto name = skin.Value("audio", key);
         ASSERT_TRUE(name) << key;
-        const std::string bytes = Contents(skin.FindFile(*name));
+        const std::string bytes = skin.Contents(*name);
         ASSERT_GT(bytes.size(), 44u) << *name;
         const TWaveFacts wave = ReadWave(bytes);
         EXPECT_TRUE(wave.Rate == 22050 || wave.Rate == 44100) << *name;
@@ -487,8 +498,8 @@ bool ShowsColour(const QImage& picture, const QRect& box, QRgb colour)
 TEST_P(ShippedSkins, TheNotesShowTheSkinsOwnBricks)
 {
     const TShippedSkin skin(GetParam());
-    EXPECT_TRUE(FileExists(skin.Folder() + "\\nxtlevel.bmp")) << "the skin's own notes";
-    EXPECT_TRUE(FileExists(skin.Folder() + "\\gameover.bmp")) << "the skin's own notes";
+    EXPECT_TRUE(skin.HasOwn("nxtlevel.bmp")) << "the skin's own notes";
+    EXPECT_TRUE(skin.HasOwn("gameover.bmp")) << "the skin's own notes";
     const int colours = skin.Integer("squares", "SQUARES");
     const std::vector<QImage> pieces = Pieces(skin.Picture("squares.bmp"), colours + 1);
     for (const char* note : {"nxtlevel.bmp", "gameover.bmp"}) {
@@ -504,10 +515,12 @@ TEST_P(ShippedSkins, TheNotesShowTheSkinsOwnBricks)
 
 TEST_F(NightSkin, HoldsOnlyFilesOfItsOwn)
 {
-    for (const std::string& name : FindNames("night")) {
-        if (name == "." || name == ".." || name == "blokkari.ini" || !FileExists("default\\" + name))
+    const TShippedSkin night("night");
+    const TShippedSkin base("default");
+    for (const std::string& name : TSkinSource::Open(ShippedFolders(), "night")->OwnFileNames()) {
+        if (name == "blokkari.ini" || !base.HasOwn(name))
             continue;
-        EXPECT_NE(Contents("night\\" + name), Contents("default\\" + name)) << name;
+        EXPECT_NE(night.Contents(name), base.Contents(name)) << name;
     }
 }
 
@@ -524,7 +537,7 @@ bool IsBrickMiddle(QRgb pixel, const QImage& strip, int colours)
 TEST_F(ShippedSkinFolders, EachLoadsIntoTheMainWindowAndPaintsItsBackgroundAndBricks)
 {
     const TTestServices services;
-    TForm4 window(services);
+    TForm4 window(services, PortableFolders(FProgramFolder.Path()));
     for (const std::string name : {"night", "default", "night"}) {
         window.LoadSkin(name, false);
         const TShippedSkin skin(name);

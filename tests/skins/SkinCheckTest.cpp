@@ -53,7 +53,7 @@ TEST_P(OneFault, PrintsItsLine)
     TSkinFolder skin = CleanSkin(GetParam().Description);
     if (GetParam().Files)
         GetParam().Files(skin);
-    const std::vector<std::string> lines = Lines(CheckSkin("skin"));
+    const std::vector<std::string> lines = Lines(CheckSkin(CurrentFolders(), "skin"));
     EXPECT_EQ(lines, std::vector<std::string>{GetParam().Line}) << GetParam().Fault;
 }
 
@@ -99,7 +99,7 @@ protected:
 TEST_F(SkinChecker, AFieldPictureOfTheWrongSizeOrWithTheSeeThroughColour)
 {
     CleanSkin("").Picture("Grid.bmp", Solid(20 * Brick + 1, 14 * Brick, Qt::magenta));
-    EXPECT_EQ(Lines(CheckSkin("skin")),
+    EXPECT_EQ(Lines(CheckSkin(CurrentFolders(), "skin")),
               (std::vector<std::string>{"skin/Grid.bmp: warning: the field picture is 81 x 56, the field with its "
                                         "OFFSET 80 x 56",
                                         "skin/Grid.bmp: warning: the field picture holds the see-through colour, which "
@@ -109,10 +109,10 @@ TEST_F(SkinChecker, AFieldPictureOfTheWrongSizeOrWithTheSeeThroughColour)
 TEST_F(SkinChecker, BricksThatDoNotDivideAndAMissingSquaresEntry)
 {
     CleanSkin("").Picture("squares.bmp", Solid(4 * Brick + 2, Brick, Qt::red));
-    EXPECT_EQ(Lines(CheckSkin("skin")),
+    EXPECT_EQ(Lines(CheckSkin(CurrentFolders(), "skin")),
               std::vector<std::string>{"skin/squares.bmp: warning: its width 18 is not a multiple of SQUARES + 1 (4)"});
     TSkinFolder("first").Picture("bg.bmp", Solid(10, 10, Qt::blue)).Description("[images]\n");
-    const std::vector<TSkinProblem> problems = CheckSkin("first");
+    const std::vector<TSkinProblem> problems = CheckSkin(CurrentFolders(), "first");
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_TRUE(problems[0].Error);
     EXPECT_EQ(problems[0].Text("first"), "first/blokkari.ini: error: The skin \"first\" cannot be used: its blokkari.ini "
@@ -122,7 +122,7 @@ TEST_F(SkinChecker, BricksThatDoNotDivideAndAMissingSquaresEntry)
 TEST_F(SkinChecker, AMissingBaseSkin)
 {
     CleanSkin("").Description("[squares]\nBASE=gone\nSQUARES=3\n[images]\nGrid=10,10\n");
-    EXPECT_EQ(Lines(CheckSkin("skin")),
+    EXPECT_EQ(Lines(CheckSkin(CurrentFolders(), "skin")),
               std::vector<std::string>{"skin/blokkari.ini:2: [squares] BASE: warning: the base skin \"gone\" is missing"});
 }
 
@@ -134,7 +134,7 @@ TEST_F(SkinChecker, ASoundOnlyAboveTheProgramsFolderIsMissing)
     std::filesystem::current_path("game");
     WriteWave("../up.wav", 100);
     CleanSkin("").Description("[squares]\nBASE=..\nSQUARES=3\n[images]\nGrid=10,10\n[audio]\nREMOVE=up.wav\n");
-    const std::vector<std::string> lines = Lines(CheckSkin("skin"));
+    const std::vector<std::string> lines = Lines(CheckSkin(CurrentFolders(), "skin"));
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "skin/blokkari.ini:7: [audio] REMOVE: warning: no such sound file: the game plays nothing"),
               lines.end());
@@ -143,7 +143,7 @@ TEST_F(SkinChecker, ASoundOnlyAboveTheProgramsFolderIsMissing)
 TEST_F(SkinChecker, EveryFailingEntryIsReportedNotOnlyTheFirst)
 {
     CleanSkin("ABOUT=1,1\nCLOSE=2,2\n[entryfields]\nSIZE=big\n");
-    const std::vector<TSkinProblem> problems = CheckSkin("skin");
+    const std::vector<TSkinProblem> problems = CheckSkin(CurrentFolders(), "skin");
     EXPECT_EQ(std::count_if(problems.begin(), problems.end(), [](const TSkinProblem& p) { return p.Error; }), 3);
 }
 
@@ -151,7 +151,7 @@ TEST_F(SkinChecker, TheShippedSkinsCheckClean)
 {
     fs::copy(fs::path(BLOKKARI_SOURCE_DIR) / "skins", ".", fs::copy_options::recursive);
     for (const char* skin : {"default", "night"})
-        EXPECT_EQ(Lines(CheckSkin(skin)), std::vector<std::string>{}) << skin;
+        EXPECT_EQ(Lines(CheckSkin(CurrentFolders(), skin)), std::vector<std::string>{}) << skin;
 }
 
 TEST_F(SkinChecker, TheCommandPrintsEveryProblemAndASummaryAndFailsOnAnError)

@@ -3,6 +3,7 @@
 #include "platform/WavePlayer.h"
 #include "rules/Exception.h"
 #include "support/Fixtures.h"
+#include "support/SkinFolder.h"
 #include "support/TempFolder.h"
 #include "support/TestServices.h"
 
@@ -101,17 +102,17 @@ protected:
         return bytes;
     }
 
-    void WriteSkin(const std::string& folder)
+    void WriteSkin(const fs::path& folder)
     {
         fs::create_directory(folder);
-        WriteText(folder + "/blokkari.ini", Description());
+        WriteText(folder / "blokkari.ini", Description());
         static const std::vector<std::string> files = {
             "bg.bmp", "squares.bmp", "about.bmp", "minimize.bmp", "close.bmp", "hiscore.bmp", "newgame.bmp",
             "GRID.bmp", "Gridlines.bmp", "Star.bmp", "pic.bmp", "numbers.bmp", "Moon.bmp", "0.wav", "1.wav"};
         for (const std::string& file : files)
             if (Between(0, 4) != 0) {
                 const QByteArray bytes = FileBytes();
-                std::ofstream(folder + "/" + file, std::ios::binary).write(bytes.constData(), bytes.size());
+                std::ofstream(folder / file, std::ios::binary).write(bytes.constData(), bytes.size());
             }
     }
 
@@ -120,18 +121,18 @@ protected:
 
 TEST_F(SkinFuzz, RandomSkinsFailOnlyWithTheLibrarysExceptions)
 {
-    const TempCurrentFolder folder;
-    fs::create_directory("start");
-    WriteBitmap("start/bg.bmp", SolidStrip({Qt::gray}, 50, 40));
-    WriteBitmap("start/squares.bmp", SolidStrip({Qt::white, Qt::red, Qt::green, Qt::blue}, 2, 2));
-    WriteText("start/blokkari.ini", "[squares]\nSQUARES=3\n");
+    const TempFolder game;
+    TSkinFolder(game.Path(), "start")
+        .Picture("bg.bmp", SolidStrip({Qt::gray}, 50, 40))
+        .Picture("squares.bmp", SolidStrip({Qt::white, Qt::red, Qt::green, Qt::blue}, 2, 2))
+        .Description("[squares]\nSQUARES=3\n");
     SettingsKey::Write("SelectedSkin", "start");
     const TTestServices services;
-    TForm4 window(services);
+    TForm4 window(services, PortableFolders(game.Path()));
     int failures = 0;
     for (int round = 0; round < Rounds; ++round) {
         const std::string skin = "skin" + std::to_string(round);
-        WriteSkin(skin);
+        WriteSkin(game.Path() / skin);
         try {
             window.LoadSkin(skin, false);
         } catch (const Exception&) {

@@ -11,11 +11,13 @@
 #include <QLabel>
 #include <QPalette>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -45,19 +47,23 @@ QRgb Rgb(const QColor& colour)
     return colour.rgb() & 0xFFFFFF;
 }
 
-// The smallest complete skin: a background and bricks of the colour count.
-TSkinFolder PlainSkin(const std::string& name, int colourCount, const std::string& moreDescription = {},
-                      const QColor& backdrop = Backdrop)
-{
-    TSkinFolder folder(name);
-    folder.Picture("bg.bmp", Solid(100, 80, backdrop))
-        .Picture("squares.bmp", Bricks(colourCount))
-        .Description("[squares]\nSQUARES=" + std::to_string(colourCount) + "\n" + moreDescription);
-    return folder;
-}
-
 class SkinLoader : public testing::Test {
 protected:
+    // A skin folder in the game's folder.
+    TSkinFolder Skin(const std::string& name) const { return TSkinFolder(FGame.Path(), name); }
+    fs::path At(const std::string& name) const { return FGame.Path() / name; }
+
+    // The smallest complete skin: a background and bricks of the colour count.
+    TSkinFolder PlainSkin(const std::string& name, int colourCount, const std::string& moreDescription = {},
+                          const QColor& backdrop = Backdrop) const
+    {
+        TSkinFolder folder = Skin(name);
+        folder.Picture("bg.bmp", Solid(100, 80, backdrop))
+            .Picture("squares.bmp", Bricks(colourCount))
+            .Description("[squares]\nSQUARES=" + std::to_string(colourCount) + "\n" + moreDescription);
+        return folder;
+    }
+
     void SetUp() override
     {
         PlainSkin("first", 3, "[images]\nABOUT=60,4\nGRID=10,20\n").Picture("about.bmp", Solid(8, 6, Magenta))
@@ -72,7 +78,7 @@ protected:
     TForm4& Open(const std::string& skin = "first")
     {
         SettingsKey::Write("SelectedSkin", skin);
-        FWindow = std::make_unique<TForm4>(FServices);
+        FWindow = std::make_unique<TForm4>(FServices, PortableFolders(FGame.Path()));
         return *FWindow;
     }
 
@@ -108,7 +114,7 @@ protected:
         ASSERT_FALSE(FWindow->Board().HasMoves());
     }
 
-    TempCurrentFolder FFolder;
+    TempFolder FGame;
     TTestServices FServices;
     std::unique_ptr<TForm4> FWindow;
 };
@@ -140,7 +146,7 @@ TEST_F(SkinLoader, TheInitialLoadSetsTheColourCountDrawsTheFieldAndRecordsTheSki
 // the default skin is loaded and stored.
 TEST_F(SkinLoader, AnInitialSkinThatFailsIsShownAndTheDefaultSkinTakesItsPlace)
 {
-    TSkinFolder("bare").Picture("bg.bmp", Solid(10, 10, Backdrop)).Description("[images]\n");
+    Skin("bare").Picture("bg.bmp", Solid(10, 10, Backdrop)).Description("[images]\n");
     PlainSkin("default", 4);
     TForm4& window = Open("bare");
     ASSERT_EQ(FServices.Messages.size(), 1u);
@@ -158,8 +164,8 @@ TEST_F(SkinLoader, AStartWithoutTheSkinFolderSaysItIsMissing)
 
 TEST_F(SkinLoader, AStartWithASkinFolderWithoutDescriptionFileSaysSo)
 {
-    fs::create_directory("default");
-    WriteBitmap("default/bg.bmp", Solid(10, 10, Backdrop));
+    fs::create_directory(At("default"));
+    WriteBitmap(At("default/bg.bmp"), Solid(10, 10, Backdrop));
     EXPECT_EQ(RaisedMessage([&] { Open("default"); }), "The skin folder \"default\" has no blokkari.ini");
 }
 
@@ -167,7 +173,7 @@ TEST_F(SkinLoader, ALaterSkinWithoutSquaresKeepsTheColourCountAndBricks)
 {
     TForm4& window = Open();
     const IImageList* bricks = &*window.Skin().FBrickImages;
-    TSkinFolder("nobricks").Picture("bg.bmp", Solid(100, 80, OtherBackdrop)).Description("[images]\nGRID=10,20\n")
+    Skin("nobricks").Picture("bg.bmp", Solid(100, 80, OtherBackdrop)).Description("[images]\nGRID=10,20\n")
         .Picture("grid.bmp", Solid(40, 28, Qt::black));
     window.LoadSkin("nobricks", false);
     EXPECT_EQ(window.Skin().FSkinFolder, "nobricks");
@@ -190,7 +196,7 @@ TEST_P(SquaresTransparency, IsTheInvisibleInForceAtTheSquaresEntry)
     QImage strip = Bricks(3);
     strip.setPixel(Brick, 0, Magenta.rgb());
     strip.setPixel(Brick + 1, 0, ButtonFace.rgb());
-    TSkinFolder("cut").Picture("bg.bmp", Solid(10, 10, Backdrop)).Picture("squares.bmp", strip)
+    Skin("cut").Picture("bg.bmp", Solid(10, 10, Backdrop)).Picture("squares.bmp", strip)
         .Description(std::string("[squares]\n") + GetParam().Squares);
     TForm4& window = Open("cut");
     const ImageList& bricks = *window.Skin().FBrickImages;
@@ -287,7 +293,7 @@ TEST_F(SkinLoader, DecorativePicturesAreDrawnInEntryOrderSeeThroughWhereTranspar
 TEST_F(SkinLoader, PicturesPastTheThirtiethAreIgnored)
 {
     std::string images = "[images]\n";
-    TSkinFolder folder("many");
+    TSkinFolder folder = Skin("many");
     for (int index = 0; index < 30; ++index) {
         images += "P" + std::to_string(index) + "=" + std::to_string(index) + ",0\n";
         folder.Picture("P" + std::to_string(index) + ".bmp", Solid(2, 2, Qt::black));
@@ -408,7 +414,7 @@ TEST_F(SkinLoader, SoundsHoldTheWholeWaveFileAndAnEmptyOrMissingOneIsNone)
     EXPECT_EQ(window.Skin().FCycleSound, nullptr);
     EXPECT_EQ(window.Skin().FGameOverSound, nullptr);
     ASSERT_NE(window.Skin().FNextLevelSound, nullptr);
-    const std::string level = Contents("sounds/level.wav");
+    const std::string level = Contents(At("sounds/level.wav"));
     EXPECT_EQ(std::string(window.Skin().FNextLevelSound->Image().begin(), window.Skin().FNextLevelSound->Image().end()),
               level);
     ASSERT_NE(window.Skin().FQuitSound, nullptr);
@@ -419,7 +425,7 @@ TEST_F(SkinLoader, WithBaseDefaultASkinOfOnlyItsDescriptionAndSquaresShowsTheRes
 {
     PlainSkin("default", 5, "[images]\nABOUT=60,4\n[audio]\nREMOVE=pop.wav\nSTARTGAME=start.wav\n")
         .Picture("about.bmp", Solid(8, 6, Magenta)).Sound("pop.wav").Sound("start.wav", 2000);
-    TSkinFolder("mine").Picture("squares.bmp", Bricks(4))
+    Skin("mine").Picture("squares.bmp", Bricks(4))
         .Description("[squares]\nBASE=default\nSQUARES=4\n[images]\nABOUT=50,50\n[audio]\nREMOVE=pop.wav\nSTARTGAME=start.wav\n");
     TForm4& window = Open("mine");
     EXPECT_EQ(window.Skin().FBaseSkinFolder, "default");
@@ -429,21 +435,21 @@ TEST_F(SkinLoader, WithBaseDefaultASkinOfOnlyItsDescriptionAndSquaresShowsTheRes
     EXPECT_EQ(window.Skin().FColourCount, 4);
     EXPECT_EQ(window.Skin().FBrickImages->Count(), 5);
     ASSERT_NE(window.Skin().FRemoveSound, nullptr);
-    EXPECT_EQ(window.Skin().FRemoveSound->Image().size(), fs::file_size("default/pop.wav"));
+    EXPECT_EQ(window.Skin().FRemoveSound->Image().size(), fs::file_size(At("default/pop.wav")));
     EXPECT_TRUE(WavePlayer::IsPlaying());
 }
 
 TEST_F(SkinLoader, ABaseAfterSquaresDoesNotLendTheBricks)
 {
     PlainSkin("default", 5);
-    TSkinFolder("late").Description("[squares]\nSQUARES=4\nBASE=default\n");
+    Skin("late").Description("[squares]\nSQUARES=4\nBASE=default\n");
     Open();
     ExpectLoadFails("late", "Cannot open file late\\squares.bmp");
 }
 
 TEST_F(SkinLoader, FilesThatDifferOnlyInCaseAreFound)
 {
-    TSkinFolder("Cased").Picture("BG.BMP", Solid(20, 10, OtherBackdrop)).Picture("Squares.Bmp", Bricks(3))
+    Skin("Cased").Picture("BG.BMP", Solid(20, 10, OtherBackdrop)).Picture("Squares.Bmp", Bricks(3))
         .Description("[Squares]\nsquares=3\n[IMAGES]\nstar=1,1\n").Picture("STAR.bmp", Solid(2, 2, Qt::black));
     TForm4& window = Open();
     window.LoadSkin("cased", false);
@@ -462,13 +468,33 @@ TEST_F(SkinLoader, TheStartSoundPlaysAtEveryLoadThatIsNotRefused)
     EXPECT_TRUE(WavePlayer::IsPlaying());
 }
 
+// Read from the skin's folder like every sound: found in any letter case, it
+// cuts off the sound playing; one that does not decode leaves that sound on.
+TEST_F(SkinLoader, TheStartSoundInAnyCaseCutsOffTheSoundPlayingAndABrokenOneLeavesIt)
+{
+    PlainSkin("start", 3, "[audio]\nSTARTGAME=start.wav\n").Sound("Start.WAV", 100);
+    PlainSkin("broken", 3, "[audio]\nSTARTGAME=broken.wav\n");
+    WriteText(At("broken/broken.wav"), "not a wave");
+    TForm4& window = Open();
+    const WaveSound longSound(FileBytes(Skin("long").Sound("long.wav", 30000).File("long.wav")));
+    WavePlayer::PlayAsync(&longSound);
+    window.LoadSkin("broken", false);
+    EXPECT_EQ(window.Skin().FSkinFolder, "broken");
+    EXPECT_TRUE(WavePlayer::IsPlaying()) << "the long sound goes on";
+    window.LoadSkin("start", false);
+    ASSERT_NE(window.Skin().FStartSound, nullptr);
+    for (int step = 0; step < 500 && WavePlayer::IsPlaying(); ++step)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(WavePlayer::IsPlaying()) << "the short start sound has ended, and the long one with it";
+}
+
 TEST_F(SkinLoader, ReloadingTheLoadedSkinDoesNothing)
 {
     PlainSkin("start", 3, "[audio]\nSTARTGAME=start.wav\n[LEVEL_2]\nMOVE=Star,1,1\n").Sound("start.wav", 3000);
     TForm4& window = Open("start");
     WavePlayer::PlayAsync(nullptr);
     SettingsKey::Write("SelectedSkin", "elsewhere");
-    TSkinFolder("start").Description("[squares]\nSQUARES=5\n");
+    Skin("start").Description("[squares]\nSQUARES=5\n");
     window.LoadSkin("start", false);
     EXPECT_FALSE(WavePlayer::IsPlaying());
     EXPECT_EQ(SettingsKey::Read("SelectedSkin"), "elsewhere");
@@ -552,10 +578,10 @@ class FailedLoad : public SkinLoader, public testing::WithParamInterface<TFailur
 // Whatever stops a load, the skin before it stays whole and the board draws it.
 TEST_P(FailedLoad, RaisesTheLibrarysMessageAndLeavesThePreviousSkin)
 {
-    TSkinFolder("broken").Picture("bg.bmp", Solid(50, 50, OtherBackdrop)).Picture("squares.bmp", Bricks(5))
+    Skin("broken").Picture("bg.bmp", Solid(50, 50, OtherBackdrop)).Picture("squares.bmp", Bricks(5))
         .Description(GetParam().Description);
-    WriteText("broken/junk.bmp", "this is no bitmap");
-    WriteBitmap("secret.bmp", Solid(2, 2, Qt::black));
+    WriteText(At("broken/junk.bmp"), "this is no bitmap");
+    WriteBitmap(At("secret.bmp"), Solid(2, 2, Qt::black));
     TForm4& window = Open();
     SettingsKey::Write("SelectedSkin", "kept");
     ExpectLoadFails("broken", GetParam().Message);
@@ -593,7 +619,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SkinLoader, ASoundNamedOutsideTheSkinIsNone)
 {
-    WriteWave("outside.wav", 100);
+    WriteWave(At("outside.wav"), 100);
     PlainSkin("peek", 3, "[audio]\nREMOVE=..\\outside.wav\nSTARTGAME=../outside.wav\n");
     TForm4& window = Open("peek");
     EXPECT_EQ(window.Skin().FRemoveSound, nullptr);
@@ -605,7 +631,7 @@ TEST_F(SkinLoader, TheShippedSkinsLoad)
     const fs::path shipped = fs::path(BLOKKARI_SOURCE_DIR) / "skins";
     if (!fs::exists(shipped / "default") || !fs::exists(shipped / "night"))
         GTEST_SKIP() << "no shipped skins";
-    fs::copy(shipped, ".", fs::copy_options::recursive);
+    fs::copy(shipped, FGame.Path(), fs::copy_options::recursive);
     TForm4& window = Open("default");
     EXPECT_EQ(window.Skin().FColourCount, 5);
     EXPECT_NE(window.Skin().FGridImage, nullptr);

@@ -12,9 +12,9 @@
 namespace {
 
 // A skin of the colour count: a 60 x 40 background and bricks of 2 x 2.
-TSkinFolder Skin(const std::string& name, int colourCount, const std::string& more = {})
+TSkinFolder Skin(const TempFolder& game, const std::string& name, int colourCount, const std::string& more = {})
 {
-    TSkinFolder skin(name);
+    TSkinFolder skin(game.Path(), name);
     skin.Picture("bg.bmp", Solid(60, 40, Qt::darkBlue))
         .Picture("squares.bmp", Solid(2 * (colourCount + 1), 2, Qt::red))
         .Description("[squares]\nSQUARES=" + std::to_string(colourCount) + "\n" + more);
@@ -29,15 +29,15 @@ struct TReadCase {
 
 class ColourCountRule : public testing::TestWithParam<TReadCase> {
 protected:
-    TempCurrentFolder Folder;
+    TempFolder Game;
 };
 
 // The reader decides alone from what it is told of the game; it touches no window.
 TEST_P(ColourCountRule, DecidesWhetherASkinOfFiveColoursIsRead)
 {
-    Skin("five", 5);
+    Skin(Game, "five", 5);
     const TReadCase& c = GetParam();
-    const std::optional<TSkinLoad> load = ReadSkin("five", c.Game);
+    const std::optional<TSkinLoad> load = ReadSkin(PortableFolders(Game.Path()), "five", c.Game);
     ASSERT_EQ(load.has_value(), c.Read) << c.Quirk;
     if (load) {
         EXPECT_EQ(load->Skin.FColourCount, 5);
@@ -53,10 +53,10 @@ INSTANTIATE_TEST_SUITE_P(Games, ColourCountRule,
 
 TEST(SkinReader, ReadsTheWholeSkinApartAndRecordsNothing)
 {
-    const TempCurrentFolder folder;
-    Skin("night", 4, "[images]\nStar=5,6\n[LEVEL_2]\nMOVE=Star,1,1\n").Picture("Star.bmp", Solid(3, 3, Qt::yellow));
+    const TempFolder game;
+    Skin(game, "night", 4, "[images]\nStar=5,6\n[LEVEL_2]\nMOVE=Star,1,1\n").Picture("Star.bmp", Solid(3, 3, Qt::yellow));
     SettingsKey::Write("SelectedSkin", "default");
-    const std::optional<TSkinLoad> load = ReadSkin("night", {false, true, 3});
+    const std::optional<TSkinLoad> load = ReadSkin(PortableFolders(game.Path()), "night", {false, true, 3});
     ASSERT_TRUE(load);
     EXPECT_EQ(load->Skin.FBackground->Width(), 60);
     EXPECT_EQ(load->Skin.FBrickImages->Width(), 2);
@@ -68,10 +68,11 @@ TEST(SkinReader, ReadsTheWholeSkinApartAndRecordsNothing)
 
 TEST(SkinReader, AFirstSkinWithoutSquaresIsRefusedWithItsReason)
 {
-    const TempCurrentFolder folder;
-    TSkinFolder("bare").Picture("bg.bmp", Solid(60, 40, Qt::darkBlue)).Description("[images]\n");
-    EXPECT_FALSE(ReadSkin("bare", {false, true, 3})->HasBricks) << "a later skin keeps the bricks before";
-    EXPECT_EQ(RaisedMessage([] { ReadSkin("bare", {true, true, 0}); }),
+    const TempFolder game;
+    const TGameFolders folders = PortableFolders(game.Path());
+    TSkinFolder(game.Path(), "bare").Picture("bg.bmp", Solid(60, 40, Qt::darkBlue)).Description("[images]\n");
+    EXPECT_FALSE(ReadSkin(folders, "bare", {false, true, 3})->HasBricks) << "a later skin keeps the bricks before";
+    EXPECT_EQ(RaisedMessage([&] { ReadSkin(folders, "bare", {true, true, 0}); }),
               "The skin \"bare\" cannot be used: its blokkari.ini has no SQUARES entry in section [squares]");
 }
 
@@ -80,11 +81,11 @@ TEST(SkinReader, AFirstSkinWithoutSquaresIsRefusedWithItsReason)
 // recorded as the selected one.
 TEST(FirstSkinRead, HandsOverTheReadSkinOrItsFailure)
 {
-    const TempCurrentFolder folder;
-    Skin("night", 4);
+    const TempFolder game;
+    Skin(game, "night", 4);
     SettingsKey::Write("SelectedSkin", "");
-    TFirstSkinRead night("night");
-    TFirstSkinRead missing("ocean");
+    TFirstSkinRead night(PortableFolders(game.Path()), "night");
+    TFirstSkinRead missing(PortableFolders(game.Path()), "ocean");
     EXPECT_EQ(night.Folder(), "night");
     const std::optional<TSkinLoad> load = night.Take();
     ASSERT_TRUE(load);

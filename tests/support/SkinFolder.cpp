@@ -3,7 +3,11 @@
 #include "support/Fixtures.h"
 
 #include <filesystem>
-#include <utility>
+
+TGameFolders CurrentFolders()
+{
+    return PortableFolders(std::filesystem::current_path());
+}
 
 QImage Solid(int width, int height, const QColor& colour)
 {
@@ -12,10 +16,12 @@ QImage Solid(int width, int height, const QColor& colour)
     return image;
 }
 
-TSkinFolder::TSkinFolder(std::string name) : FName(std::move(name))
+TSkinFolder::TSkinFolder(const std::filesystem::path& gameFolder, const std::string& name) : FPath(gameFolder / name)
 {
-    std::filesystem::create_directories(FName);
+    std::filesystem::create_directories(FPath);
 }
+
+TSkinFolder::TSkinFolder(const std::string& name) : TSkinFolder(std::filesystem::path(), name) {}
 
 TSkinFolder& TSkinFolder::Description(const std::string& text)
 {

@@ -38,7 +38,7 @@ class AboutTest : public testing::Test {
 protected:
     TempCurrentFolder folder;
     TTestServices services;
-    TForm2 form{services};
+    TForm2 form{services, PortableFolders(folder.Path())};
 };
 
 TEST_F(AboutTest, FormHasItsDesignedLook)
@@ -118,10 +118,9 @@ TEST_F(AboutTest, ParentHoldingADescriptionFileIsListedAsDotDot)
 {
     WriteText("blokkari.ini", "[Skin]\r\n");
     fs::create_directories("inner");
-    fs::current_path("inner");
-    form.FormActivate();
-    fs::current_path(folder.Path());
-    EXPECT_EQ(Items(form), std::vector<std::string>{".."});
+    TForm2 inner{services, PortableFolders(folder.Path() / "inner")};
+    inner.FormActivate();
+    EXPECT_EQ(Items(inner), std::vector<std::string>{".."});
 }
 
 TEST_F(AboutTest, EachActivationRebuildsTheListAndForgetsTheUsersChoice)

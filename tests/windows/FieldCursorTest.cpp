@@ -103,7 +103,7 @@ protected:
 TEST_P(Cursor, IsTwoPixelsOfPlainContrastOnEveryBrick)
 {
     SettingsKey::Write("SelectedSkin", GetParam());
-    TForm4 window(Services);
+    TForm4 window(Services, PortableFolders(Folder.Path()));
     ASSERT_EQ(window.Skin().FSkinFolder, GetParam());
     window.show();
     double least = 1;
@@ -153,7 +153,7 @@ protected:
     TempCurrentFolder Folder;
     TPlainSkinSelected Skin;
     TTestServices Services;
-    TForm4 Window{Services};
+    TForm4 Window{Services, PortableFolders(Folder.Path())};
 };
 
 TEST_F(MovingCursor, LeavesEveryCellItPassedAsItWas)

@@ -69,7 +69,7 @@ TEST_P(FormCaptions, EveryLabelAndButtonCaptionFitsItsControlInTheSubstitutedFac
 INSTANTIATE_TEST_SUITE_P(
     Forms, FormCaptions,
     testing::Values(
-        TFormCase{"About", [](const TServices& services) { return std::make_unique<TForm2>(services); }, 9},
+        TFormCase{"About", [](const TServices& services) { return std::make_unique<TForm2>(services, TGameFolders{}); }, 9},
         TFormCase{"HiScore",
                   [](const TServices& services) {
                       return std::make_unique<TForm3>(services, std::filesystem::current_path(),

@@ -104,7 +104,7 @@ protected:
 
     void Start()
     {
-        FWindows.emplace(CreateForms(Services, {}, TFirstSkinRead(StartingSkin())));
+        FWindows.emplace(CreateForms(Services, CurrentFolders(), {}, TFirstSkinRead(CurrentFolders(), StartingSkin(CurrentFolders()))));
         SettingsKey::Write("HiName", "");
     }
 
@@ -609,7 +609,7 @@ TEST_F(GameFlow, TheParentFolderCanBeChosenAsASkin)
     EXPECT_EQ(Window().Skin().FSkinFolder, "..");
     EXPECT_EQ(Shown(QPoint(300, 5)), QColor(0, 90, 90));
     EXPECT_EQ(SettingsKey::Read("SelectedSkin"), "..");
-    EXPECT_EQ(StartingSkin(), "..") << "the next start loads it again";
+    EXPECT_EQ(StartingSkin(CurrentFolders()), "..") << "the next start loads it again";
     std::filesystem::current_path(Folder.Path());
 }
 
@@ -630,7 +630,7 @@ TEST_F(GameFlow, ASkinFolderWithAJapaneseNameIsListedLoadedAndStored)
     EXPECT_TRUE(Messages.empty());
     EXPECT_EQ(Window().Skin().FSkinFolder, night);
     EXPECT_EQ(Shown(QPoint(300, 5)), QColor(0, 90, 90));
-    EXPECT_EQ(StartingSkin(), night) << "the next start loads it again";
+    EXPECT_EQ(StartingSkin(CurrentFolders()), night) << "the next start loads it again";
     Windows().Form2->FCurrentSkin = night;
     Windows().Form2->FormActivate();
     EXPECT_EQ(Windows().Form2->SelectedSkin(), night) << "the skin in use is selected in the list";
@@ -706,7 +706,7 @@ namespace {
 TEST_F(GameFlow, AMainWindowBuiltAlonePlaysToGameOverAndItsButtonsStillAnswer)
 {
     GameSkin("default", 3).Picture("gameover.bmp", Solid(90, 30, Qt::red));
-    TForm4 window(Services);
+    TForm4 window(Services, CurrentFolders());
     window.show();
     int aboutWanted = 0;
     QObject::connect(&window, &TForm4::AboutBoxWanted, [&aboutWanted] { ++aboutWanted; });

@@ -30,7 +30,7 @@ TEST_F(NoteTest, StartsHiddenWithTheResourceSize)
 
 TEST_F(NoteTest, TakesThePictureSizeAndAppearsCentred)
 {
-    note.LoadPicture("wide.bmp");
+    note.LoadPicture(FileBytes("wide.bmp"));
     note.ShowNote();
     EXPECT_EQ(note.size(), QSize(300, 100));
     const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
@@ -42,10 +42,10 @@ TEST_F(NoteTest, TakesThePictureSizeAndAppearsCentred)
 TEST_F(NoteTest, AVisibleNoteKeepsItsPlaceForTheNextPicture)
 {
     WriteBitmap("small.bmp", SolidStrip({Qt::blue}, 100, 50));
-    note.LoadPicture("wide.bmp");
+    note.LoadPicture(FileBytes("wide.bmp"));
     note.ShowNote();
     note.move(10, 20);
-    note.LoadPicture("small.bmp");
+    note.LoadPicture(FileBytes("small.bmp"));
     note.ShowNote();
     EXPECT_EQ(note.pos(), QPoint(10, 20));
     EXPECT_EQ(note.size(), QSize(100, 50));
@@ -53,7 +53,7 @@ TEST_F(NoteTest, AVisibleNoteKeepsItsPlaceForTheNextPicture)
 
 TEST_F(NoteTest, AClickAnywhereHidesIt)
 {
-    note.LoadPicture("wide.bmp");
+    note.LoadPicture(FileBytes("wide.bmp"));
     note.ShowNote();
     QTest::mouseClick(&note, Qt::LeftButton, {}, QPoint(250, 80));
     EXPECT_FALSE(note.isVisible());
@@ -62,8 +62,8 @@ TEST_F(NoteTest, AClickAnywhereHidesIt)
 TEST_F(NoteTest, AMissingOrBrokenPictureRaises)
 {
     WriteText("broken.bmp", "not a bitmap");
-    EXPECT_THROW(note.LoadPicture("missing.bmp"), Exception);
-    EXPECT_THROW(note.LoadPicture("broken.bmp"), Exception);
+    EXPECT_THROW(note.LoadPicture(FileBytes("missing.bmp")), Exception);
+    EXPECT_THROW(note.LoadPicture(FileBytes("broken.bmp")), Exception);
     EXPECT_EQ(note.size(), QSize(245, 135));
 }
 

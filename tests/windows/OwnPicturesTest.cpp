@@ -34,7 +34,7 @@ TEST(OwnPictures, BuildingTheWindowsLoadsNoImagePlugin)
 {
     ASSERT_EQ(LoadedImagePlugins(), std::vector<std::string>{}) << "loaded before the windows were built";
     const TTestServices services;
-    const TForm2 about(services);
+    const TForm2 about(services, TGameFolders{});
     const TempFolder tables;
     const TForm3 highScores(services, tables.Path(), {});
     EXPECT_EQ(LoadedImagePlugins(), std::vector<std::string>{});

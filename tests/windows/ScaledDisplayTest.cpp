@@ -42,7 +42,7 @@ protected:
             .Picture("Grid.bmp", Solid(20 * Brick, 14 * Brick, Qt::darkGray))
             .Description("[squares]\nINVISIBLE=$FF00FF\nSQUARES=3\n[images]\nGrid=30,20\n");
         SettingsKey::Write("SelectedSkin", "default");
-        Window = std::make_unique<TForm4>(Services);
+        Window = std::make_unique<TForm4>(Services, CurrentFolders());
         Window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
     }
@@ -82,7 +82,7 @@ TEST_F(ScaledDisplay, AClickAtACellsCentreRemovesThatCellsGroup)
 // The windows' own pictures in their 2x form: as many pixels as the screen has.
 TEST_F(ScaledDisplay, TheWindowsOwnPicturesAreDrawnAtTheScreensScale)
 {
-    TForm2 about(Services);
+    TForm2 about(Services, CurrentFolders());
     TForm3 highScores(Services, Folder.Path(), {});
     for (const QLabel* picture : std::initializer_list<const QLabel*>{about.Image1, highScores.ViewHighscore}) {
         EXPECT_EQ(picture->pixmap().devicePixelRatio(), 2.0) << picture->objectName().toStdString();

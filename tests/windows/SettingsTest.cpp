@@ -66,7 +66,7 @@ private:
 
 TEST_F(SettingsTest, AFirstRunCreatesTheKeyWithEmptyIdentityAndTheDefaultSkin)
 {
-    EXPECT_EQ(StartingSkin(), "default");
+    EXPECT_EQ(StartingSkin(PortableFolders(std::filesystem::current_path())), "default");
     EXPECT_TRUE(QFile::exists(StoreFile()));
     EXPECT_EQ(SettingsKey::Read("HiName"), "");
     EXPECT_EQ(SettingsKey::Read("HiEmail"), "");
@@ -143,7 +143,7 @@ TEST_P(SelectedSkinTest, GivesTheSkinFolderOnlyWhenItIsThere)
         std::filesystem::create_directories(skin.Folder);
     if (skin.File)
         WriteText(skin.File, "[Skin]\n");
-    EXPECT_EQ(StartingSkin(), skin.Expected);
+    EXPECT_EQ(StartingSkin(PortableFolders(std::filesystem::current_path())), skin.Expected);
     EXPECT_EQ(SettingsKey::Read("SelectedSkin"), skin.Stored);
 }
 
@@ -153,12 +153,12 @@ TEST_F(SettingsTest, ASkinBesideTheProgramFolderDoesNotCount)
     std::filesystem::create_directories(FProgramFolder.Path() / "Ocean");
     std::filesystem::current_path(FProgramFolder.Path() / "games");
     WriteSetting("SelectedSkin", "../Ocean");
-    EXPECT_EQ(StartingSkin(), "default");
+    EXPECT_EQ(StartingSkin(PortableFolders(std::filesystem::current_path())), "default");
 }
 
 TEST_F(SettingsTest, InitSettingsRegistersTheRunningProgram)
 {
-    InitSettings();
+    InitSettings(PortableFolders(std::filesystem::current_path()));
     QFile entry(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                 + QStringLiteral("/applications/blokkari.desktop"));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
@@ -172,7 +172,7 @@ TEST_F(SettingsTest, AValueThatIsNoPlainStringReadsEmptyAndIsReported)
     std::filesystem::create_directories("Ocean");
     testing::internal::CaptureStderr();
     EXPECT_EQ(SettingsKey::Read("HiName"), "");
-    EXPECT_EQ(StartingSkin(), "default");
+    EXPECT_EQ(StartingSkin(PortableFolders(std::filesystem::current_path())), "default");
     const std::string reported = testing::internal::GetCapturedStderr();
     EXPECT_NE(reported.find("Blokkari: the setting HiName is not a plain string"), std::string::npos) << reported;
     EXPECT_NE(reported.find("Blokkari: the setting SelectedSkin is not a plain string"), std::string::npos) << reported;
@@ -193,7 +193,7 @@ TEST_F(SettingsTest, AStoreThatCannotBeCreatedIsReportedOnceAndTheGameGoesOn)
     WriteText(FProgramFolder.Path() / "plain-file", "");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Folder(FProgramFolder) + "/plain-file/config");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(StartingSkin(), "default");
+    EXPECT_EQ(StartingSkin(PortableFolders(std::filesystem::current_path())), "default");
     WriteSetting("HiName", "Anna");
     EXPECT_EQ(SettingsKey::Read("HiName"), "");
     const std::string reported = testing::internal::GetCapturedStderr();

@@ -21,7 +21,7 @@ TEST(MoveOldHighScoreFiles, MovesDatToBkx)
 {
     const TempCurrentFolder folder;
     WriteText("hi5.dat", "old table");
-    MoveOldHighScoreFiles();
+    MoveOldHighScoreFiles(std::filesystem::current_path());
     EXPECT_FALSE(fs::exists("hi5.dat"));
     EXPECT_EQ(Contents("hi5.bkx"), "old table");
 }
@@ -31,7 +31,7 @@ TEST(MoveOldHighScoreFiles, NeverOverwritesAnExistingBkx)
     const TempCurrentFolder folder;
     WriteText("hi5.dat", "old table");
     WriteText("hi5.bkx", "new table");
-    MoveOldHighScoreFiles();
+    MoveOldHighScoreFiles(std::filesystem::current_path());
     EXPECT_EQ(Contents("hi5.dat"), "old table");
     EXPECT_EQ(Contents("hi5.bkx"), "new table");
 }
@@ -41,7 +41,7 @@ TEST(MoveOldHighScoreFiles, OnlyColourCountsThreeToTen)
     const TempCurrentFolder folder;
     for (const char* name : {"hi2.dat", "hi3.dat", "hi10.dat", "hi11.dat"})
         WriteText(name, name);
-    MoveOldHighScoreFiles();
+    MoveOldHighScoreFiles(std::filesystem::current_path());
     EXPECT_TRUE(fs::exists("hi2.dat"));
     EXPECT_TRUE(fs::exists("hi11.dat"));
     EXPECT_FALSE(fs::exists("hi2.bkx"));

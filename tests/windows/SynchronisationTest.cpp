@@ -221,7 +221,7 @@ TEST_F(Synchronisation, DuringAnAnswerTheMainWindowRepaintsAndTakesAKey)
         .Picture("Grid.bmp", Solid(200, 140, Qt::black))
         .Description("[squares]\nSQUARES=3\n[images]\nGrid=50,20\n");
     SettingsKey::Write("SelectedSkin", "default");
-    TForm4 window(Services);
+    TForm4 window(Services, CurrentFolders());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     PaintCounter counter;
