@@ -53,8 +53,9 @@ std::string FillSql(int games)
 
 // One in ten of the games of other organisations uploaded again under "Big Club".
 const char* const LinkSql =
-    "INSERT INTO game_organisations (organisation, colour_count, minus_score, played_at, name, game_id, received_at)"
-    " SELECT 'Big Club', colour_count, minus_score, played_at, name, id, received_at FROM games"
+    "INSERT INTO game_organisations (organisation, colour_count, minus_score, played_at, name, level, game_id,"
+    " received_at)"
+    " SELECT 'Big Club', colour_count, minus_score, played_at, name, level, id, received_at FROM games"
     " WHERE id % 10 = 1 AND organisation <> 'Big Club'";
 
 TGameQuery Query(std::optional<int> colourCount, std::optional<std::string> organisation = std::nullopt,
