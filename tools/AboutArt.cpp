@@ -30,7 +30,8 @@ void RenderClose(const std::filesystem::path& root)
     SaveAtBothScales({64, 16}, PaintClose, PicturesFolder(root) / "about-close.png");
 }
 
-// Grey bricks in a row on white, which the skin list shows see-through.
+// Grey bricks in a row on white, which the skin list shows see-through. Its
+// 2x form doubles every pixel, as a screen scaled by 2 shows the skins' own icons.
 void RenderEmptyIcon(const std::filesystem::path& root)
 {
     QImage image(32, 16, QImage::Format_RGB32);
@@ -42,7 +43,9 @@ void RenderEmptyIcon(const std::filesystem::path& root)
         painter.drawRect(2 + brick * 10, 4, 7, 7);
     }
     painter.end();
-    SavePng(image, PicturesFolder(root) / "about-empty-icon.png");
+    const std::filesystem::path path = PicturesFolder(root) / "about-empty-icon.png";
+    SavePng(image, path);
+    SavePng(image.scaled(image.size() * 2), DoubleSizeName(path));
 }
 
 const ArtRegistration CloseRegistration("About box Close button", RenderClose);

@@ -1,16 +1,19 @@
 #include "about/About.h"
 #include "highscores/HiScore.h"
 #include "minigame/HiddenForm.h"
+#include "support/SkinFolder.h"
 #include "support/TempFolder.h"
 #include "support/TestServices.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QProcess>
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,5 +81,74 @@ INSTANTIATE_TEST_SUITE_P(
                   11},
         TFormCase{"HiddenForm", [](const TServices& services) { return std::make_unique<THiddenForm>(services); }, 2}),
     [](const testing::TestParamInfo<TFormCase>& info) { return std::string(info.param.Name); });
+
+// An X server of the test's own, on the first free display.
+class TXServer {
+public:
+    TXServer()
+    {
+        FServer.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                              QStringLiteral("800x600x24")});
+        while (FServer.waitForReadyRead(10000) && !FServer.canReadLine())
+            ;
+        FDisplay = QStringLiteral(":") + QString::fromLatin1(FServer.readLine().trimmed());
+    }
+    ~TXServer()
+    {
+        FServer.terminate();
+        FServer.waitForFinished();
+    }
+    TXServer(const TXServer&) = delete;
+    TXServer& operator=(const TXServer&) = delete;
+
+    // Empty when the server did not start.
+    QString Display() const { return FDisplay == QStringLiteral(":") ? QString() : FDisplay; }
+
+private:
+    QProcess FServer;
+    QString FDisplay;
+};
+
+// What blokkari_window_titles tells: each window's name on the X server.
+std::map<std::string, std::string> WindowSystemNames(const QString& display)
+{
+    QProcess windows;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    windows.setProcessEnvironment(environment);
+    windows.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    windows.start(QStringLiteral(BLOKKARI_WINDOW_TITLES), {});
+    if (!windows.waitForFinished(60000))
+        windows.kill();
+    std::map<std::string, std::string> names;
+    for (const QByteArray& line : windows.readAllStandardOutput().split('\n'))
+        if (const qsizetype equals = line.indexOf('='); equals > 0)
+            names[line.left(equals).toStdString()] = line.mid(equals + 1).toStdString();
+    return names;
+}
+
+// Each window's caption reaches the window system as the form gives it, with
+// nothing of the application's appended; the main window and the message
+// boxes bear the application's title.
+TEST(WindowCaptions, TheWindowSystemGetsEachFormsOwnCaption)
+{
+    const TempCurrentFolder folder;
+    TSkinFolder("default")
+        .Picture("bg.bmp", Solid(60, 40, Qt::darkBlue))
+        .Picture("squares.bmp", Solid(21, 7, Qt::red))
+        .Description("[squares]\nSQUARES=3\n");
+    const TXServer server;
+    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
+    EXPECT_EQ(WindowSystemNames(server.Display()), (std::map<std::string, std::string>{
+                                                       {"TForm4", "Blokkari"},
+                                                       {"TForm2", "About Blokkari"},
+                                                       {"TForm3", "Highscores"},
+                                                       {"TNote", "Note!"},
+                                                       {"THiddenForm", "HiddenForm"},
+                                                       {"message box", "Blokkari"},
+                                                   }));
+}
 
 }
