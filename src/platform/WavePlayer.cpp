@@ -67,18 +67,8 @@ public:
     // lie while they play; owner names them for Release.
     void Play(std::span<const std::uint8_t> samples, const void* owner)
     {
-        std::vector<std::uint8_t> released;
         const std::lock_guard lock(FMutex);
-        released.swap(FOwnSamples);
         Start(samples, owner);
-    }
-
-    // The same with samples the device keeps while they play.
-    void Play(std::vector<std::uint8_t> samples)
-    {
-        const std::lock_guard lock(FMutex);
-        FOwnSamples.swap(samples);
-        Start(FOwnSamples, nullptr);
     }
 
     void Release(const void* owner)
@@ -181,8 +171,6 @@ private:
     const void* FOwner = nullptr;
     bool FEnded = true;
     std::chrono::milliseconds FLength{0};
-    // The samples of a sound played from its file.
-    std::vector<std::uint8_t> FOwnSamples;
 };
 
 // A wave as SDL decodes it, freed with it.
@@ -197,7 +185,6 @@ struct TWave {
     {
         return Format.freq == device.freq && Format.format == device.format && Format.channels == device.channels;
     }
-    std::span<const std::uint8_t> Samples() const { return {Buffer, Length}; }
 
     SDL_AudioSpec Format{};
     Uint8* Buffer = nullptr;
