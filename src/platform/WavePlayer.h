@@ -33,13 +33,14 @@ std::optional<int> WaveMilliseconds(const std::vector<char>& image);
 
 // One sound at a time, as the system's wave player: a new sound cuts off the
 // one playing. The sound device is opened at the first need, once; without one
-// everything plays silently and nothing fails.
+// everything plays silently and nothing fails, which one line on standard error
+// says at the opening.
 namespace WavePlayer {
 // Opens the sound device now rather than at the first need; from any thread.
 void OpenDevice();
 // Starts the sound and returns; none (nullptr) only stops the one playing.
 void PlayAsync(const WaveSound* sound);
-// Plays the sound and returns when it has ended.
+// Plays the sound and returns when it has ended, its last buffer played.
 void PlaySync(const WaveSound* sound);
 // Whether any sound is playing.
 bool IsPlaying();
