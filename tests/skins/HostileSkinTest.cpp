@@ -212,7 +212,12 @@ INSTANTIATE_TEST_SUITE_P(
         TFarPlace{"a picture at the low edge", "[images]\nStar=-2147483648,-2147483648\n",
                   "[images]\nStar=-100000,-100000\n"},
         TFarPlace{"a picture moved at level 1", "[images]\nStar=1,1\n[LEVEL_1]\nMOVE=Star,2147483647,-2147483648\n",
-                  "[images]\nStar=1,1\n[LEVEL_1]\nMOVE=Star,100000,-100000\n"}),
+                  "[images]\nStar=1,1\n[LEVEL_1]\nMOVE=Star,100000,-100000\n"},
+        TFarPlace{"a score of digits", "[entryfields]\nBITMAP=0\nSCORE=2147483600,2147483600,2147483647,100\n",
+                  "[entryfields]\nBITMAP=0\nSCORE=100000,100000,50,100\n"},
+        TFarPlace{"a score field of a negative size",
+                  "[entryfields]\nBITMAP=0\nSCORE=-2147483648,-2147483648,-2147483648,-1\n",
+                  "[entryfields]\nBITMAP=0\nSCORE=-100000,-100000,0,0\n"}),
     [](const testing::TestParamInfo<TFarPlace>& info) { return std::to_string(info.index); });
 
 TEST_F(HostileSkin, ASelectedSkinWithAControlCharacterIsTheDefault)
