@@ -1,23 +1,32 @@
 #include "skins/SkinCheck.h"
 
 #include "platform/Colour.h"
+#include "platform/WideRect.h"
 #include "rules/CommaText.h"
 #include "rules/Exception.h"
 #include "rules/IniFile.h"
 #include "rules/SkinPaths.h"
 #include "rules/SkinValues.h"
+#include "rules/TBoard.h"
 #include "rules/TextCase.h"
+#include "rules/TextParts.h"
+#include "skins/LevelActions.h"
 #include "skins/SkinFiles.h"
 #include "skins/SkinReader.h"
 #include "skins/SkinSections.h"
 #include "skins/TSkinState.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <map>
 #include <set>
+#include <utility>
 
 namespace {
 
 const char* const KnownImageKeys[] = { "INVISIBLE", "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME", "GRID" };
+const char* const GameSounds[] = { "LEVEL", "GAMEOVER", "REMOVE", "NEWGAME", "CYCLE", "STARTGAME", "QUITGAME" };
 constexpr int QuitSoundLimitMs = 1000;
 
 // The number of single-letter edits between two texts.
@@ -38,6 +47,56 @@ std::size_t EditDistance(const std::string& a, const std::string& b)
     return row[b.size()];
 }
 
+// What is wrong with a place whose edges lie beyond the integers, naming
+// them ("right edge 2147483690"); empty when none does.
+std::string PastTheIntegers(const std::string& what, const TWideRect& place)
+{
+    constexpr std::int64_t least = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
+    std::string edges;
+    const auto add = [&](const char* edge, std::int64_t at) {
+        if (at < least || at > most)
+            edges += (edges.empty() ? "" : ", ") + std::string(edge) + " " + std::to_string(at);
+    };
+    add("left edge", place.Left);
+    add("top edge", place.Top);
+    add("right edge", place.Right);
+    add("bottom edge", place.Bottom);
+    if (edges.empty())
+        return edges;
+    return "puts " + what + " past the coordinates' range (" + std::to_string(least) + " to " + std::to_string(most)
+        + "): " + edges;
+}
+
+const TSkinButton& ButtonOf(const TSkinState& skin, int kind)
+{
+    const TSkinButton* buttons[] = { &skin.FAboutButton, &skin.FMinimizeButton, &skin.FCloseButton,
+        &skin.FHighScoreButton, &skin.FNewGameButton };
+    return *buttons[kind];
+}
+
+const TSkinButton* PictureNamed(const TSkinState& skin, const std::string& name)
+{
+    for (const auto& picture : skin.FExtraImages)
+        if (picture && picture->Name == name)
+            return picture.get();
+    return nullptr;
+}
+
+// The section and key of the entry that recorded each level action, by its
+// level and argument: the first entry that matches.
+using TActionEntries = std::map<std::pair<std::int32_t, std::string>, std::pair<std::string, std::string>>;
+
+TActionEntries ActionEntries(const IniFile& description)
+{
+    TActionEntries entries;
+    for (const std::string& section : description.ReadSections())
+        if (IsLevelSection(section))
+            for (const std::string& entry : description.ReadSectionValues(section))
+                entries.try_emplace({ SectionLevel(section), EntryValue(entry) }, section, EntryKey(entry));
+    return entries;
+}
+
 // The description file, read only within its bound: the load refuses a larger one.
 IniFile BoundedDescription(const std::optional<TSkinSource>& source)
 {
@@ -55,6 +114,7 @@ public:
         , FFolder(folder)
         , FSource(TSkinSource::Open(folders, folder))
         , FDescription(BoundedDescription(FSource))
+        , FActionEntries(ActionEntries(FDescription))
     {
     }
 
@@ -81,6 +141,7 @@ public:
             CheckField(*load);
             CheckLevelActions(load->Skin);
             CheckBase(load->Skin);
+            CheckPlaces(*load);
         }
         CheckButtons();
         CheckSounds(load ? *load->Skin.FSource : *FSource);
@@ -156,8 +217,10 @@ private:
         const TSkinState& skin = load.Skin;
         if (!skin.FGridBitmap || !skin.FBrickImages || !skin.FGridImage)
             return;
-        const int width = 20 * skin.FBrickImages->Width() + 2 * load.Offset.X;
-        const int height = 14 * skin.FBrickImages->Height() + 2 * load.Offset.Y;
+        const std::int64_t width
+            = std::int64_t{ TBoard::FieldColumns } * skin.FBrickImages->Width() + 2 * std::int64_t{ load.Offset.X };
+        const std::int64_t height
+            = std::int64_t{ TBoard::FieldRows } * skin.FBrickImages->Height() + 2 * std::int64_t{ load.Offset.Y };
         const std::string file = skin.FGridImage->Name;
         if (skin.FGridBitmap->Width() != width || skin.FGridBitmap->Height() != height)
             Warning(file,
@@ -186,14 +249,120 @@ private:
         }
     }
 
-    // The entry of the level's section that recorded the action.
     void LevelActionWarning(const TLevelAction& action, const std::string& message)
     {
-        for (const std::string& section : FDescription.ReadSections())
-            if (IsLevelSection(section) && SectionLevel(section) == action.AtLevel)
-                for (const std::string& entry : FDescription.ReadSectionValues(section))
-                    if (EntryValue(entry) == action.Argument)
-                        return EntryWarning(section, EntryKey(entry), message);
+        LevelActionProblem(false, action, message);
+    }
+
+    // At the entry of the level's section that recorded the action.
+    void LevelActionProblem(bool error, const TLevelAction& action, const std::string& message)
+    {
+        const auto entry = FActionEntries.find({ action.AtLevel, action.Argument });
+        if (entry != FActionEntries.end())
+            Add(error, "blokkari.ini", entry->second.first, entry->second.second, message);
+    }
+
+    // Every place the skin gives that passes the integers is an error: the
+    // game draws only what lies in its window, so the author meant another place.
+    void CheckPlaces(TSkinLoad& load)
+    {
+        CheckImagePlaces(load.Skin);
+        CheckFieldPlace(load);
+        CheckEntryFieldPlaces();
+        CheckLevelActionPlaces(load.Skin);
+    }
+
+    void PlaceError(const std::string& section, const std::string& key, const std::string& what,
+        const TWideRect& place)
+    {
+        if (const std::string problem = PastTheIntegers(what, place); !problem.empty())
+            Add(true, "blokkari.ini", section, key, problem);
+    }
+
+    void CheckImagePlaces(const TSkinState& skin)
+    {
+        for (const std::string& entry : FDescription.ReadSectionValues("images")) {
+            const int kind = ImageEntryKind(entry);
+            const TSkinButton* placed = kind >= 0 ? &ButtonOf(skin, kind)
+                : kind == PictureEntry          ? PictureNamed(skin, EntryKey(entry) + ".bmp")
+                                                : nullptr;
+            if (placed && placed->Images)
+                PlaceError("images", EntryKey(entry), kind >= 0 ? "the button" : "the picture",
+                    TWideRect::Of(placed->Rect));
+        }
+    }
+
+    // The field lies at the field picture's place plus the offset, reported at
+    // the offset's entry, else at the field picture's.
+    void CheckFieldPlace(const TSkinLoad& load)
+    {
+        const ImageList* bricks = load.Skin.FBrickImages.get();
+        if (!bricks)
+            return;
+        const TWideRect field = TWideRect::Placed(std::int64_t{ load.GridPosition.X } + load.Offset.X,
+            std::int64_t{ load.GridPosition.Y } + load.Offset.Y, std::int64_t{ TBoard::FieldColumns } * bricks->Width(),
+            std::int64_t{ TBoard::FieldRows } * bricks->Height());
+        std::string section = "images";
+        std::string key = load.Skin.FGridImage ? TextBefore(load.Skin.FGridImage->Name, ".bmp") : "";
+        for (const std::string& entry : FDescription.ReadSectionValues("squares"))
+            if (HasKey(entry, "OFFSET")) {
+                section = "squares";
+                key = EntryKey(entry);
+            }
+        if (!key.empty())
+            PlaceError(section, key, "the field", field);
+    }
+
+    void CheckEntryFieldPlaces()
+    {
+        for (const std::string& entry : FDescription.ReadSectionValues("entryfields")) {
+            // The section's keys in the order the game tries them: SCORE and LEVEL last.
+            const int key = FindKey(entry,
+                { "LEVELFONT", "LEVELSIZE", "LEVELCOLOR", "SCOREFONT", "SCORESIZE", "SCORECOLOR", "SCORE", "LEVEL" });
+            if (key < 6)
+                continue;
+            try {
+                const CommaText items(EntryValue(entry));
+                PlaceError("entryfields", EntryKey(entry), key == 6 ? "the score field" : "the level field",
+                    TWideRect::Placed(items.Integer(0), items.Integer(1), items.Integer(2), items.Integer(3)));
+            } catch (const Exception&) {
+                // The load has reported the value.
+            }
+        }
+    }
+
+    // The level actions played as a player meets them: every level in turn,
+    // and again in a new game, which starts from the looks the last level left.
+    void CheckLevelActionPlaces(TSkinState& skin)
+    {
+        std::vector<const TLevelAction*> played;
+        for (const TLevelAction& action : skin.FLevelActions)
+            if (action.AtLevel >= 1 && action.Kind != lkNone)
+                played.push_back(&action);
+        std::stable_sort(played.begin(), played.end(),
+            [](const TLevelAction* a, const TLevelAction* b) { return a->AtLevel < b->AtLevel; });
+        std::set<const TLevelAction*> reported;
+        for (int game = 0; game < 2; ++game)
+            for (const TLevelAction* action : played)
+                if (const std::string problem = PlayedProblem(skin, *action); !problem.empty()
+                    && reported.insert(action).second)
+                    LevelActionProblem(true, *action, problem);
+    }
+
+    // What goes wrong when the game plays the action; empty when nothing does.
+    static std::string PlayedProblem(TSkinState& skin, const TLevelAction& action)
+    {
+        const CommaText items(action.Argument);
+        try {
+            if (action.Kind == lkMove)
+                MoveImage(skin, action.Argument);
+            else
+                ReplaceImage(skin, action.Argument);
+        } catch (const Exception& error) {
+            return error.Message();
+        }
+        const TSkinButton* picture = items.Count() > 0 ? PictureNamed(skin, items.Item(0) + ".bmp") : nullptr;
+        return picture ? PastTheIntegers("the picture", TWideRect::Of(picture->Rect)) : "";
     }
 
     void CheckBase(const TSkinState& skin)
@@ -230,6 +399,11 @@ private:
     void CheckSounds(const TSkinSource& source)
     {
         for (const std::string& entry : FDescription.ReadSectionValues("audio")) {
+            if (std::none_of(std::begin(GameSounds), std::end(GameSounds),
+                    [&](const char* sound) { return HasKey(entry, sound); })) {
+                EntryWarning("audio", EntryKey(entry), NoGameSound());
+                continue;
+            }
             const std::optional<std::vector<char>> bytes = source.ReadIfPresent(EntryValue(entry), MaxSoundBytes);
             if (!bytes) {
                 EntryWarning("audio", EntryKey(entry), "no such sound file: the game plays nothing");
@@ -242,6 +416,14 @@ private:
                 EntryWarning("audio", EntryKey(entry),
                     "plays " + std::to_string(*length) + " ms: the game waits for the quit sound before it closes");
         }
+    }
+
+    static std::string NoGameSound()
+    {
+        std::string sounds;
+        for (const char* sound : GameSounds)
+            sounds += (sounds.empty() ? "" : ", ") + std::string(sound);
+        return "names no sound of the game (" + sounds + "): it plays nothing";
     }
 
     void CheckNotesAndIcon()
@@ -298,6 +480,7 @@ private:
     std::string FFolder;
     std::optional<TSkinSource> FSource;
     IniFile FDescription;
+    TActionEntries FActionEntries;
     std::vector<TSkinProblem> FProblems;
 };
 

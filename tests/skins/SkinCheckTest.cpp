@@ -74,6 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "skin/blokkari.ini:7: [LEVEL_2] MOVE: warning: names the picture \"Moon\", which the skin does not have"},
         TFaultCase{"a missing sound", "[audio]\nREMOVE=pop.wav\n", nullptr,
                    "skin/blokkari.ini:7: [audio] REMOVE: warning: no such sound file: the game plays nothing"},
+        TFaultCase{"a sound the game does not have", "[audio]\nCLICK=click.wav\n", nullptr,
+                   "skin/blokkari.ini:7: [audio] CLICK: warning: names no sound of the game (LEVEL, GAMEOVER, REMOVE, "
+                   "NEWGAME, CYCLE, STARTGAME, QUITGAME): it plays nothing"},
         TFaultCase{"a long quit sound", "[audio]\nQUITGAME=bye.wav\n", [](TSkinFolder& s) { s.Sound("bye.wav", 1500); },
                    "skin/blokkari.ini:7: [audio] QUITGAME: warning: plays 1500 ms: the game waits for the quit sound "
                    "before it closes"},
@@ -90,6 +93,66 @@ INSTANTIATE_TEST_SUITE_P(
                    "skin/sm_icon.bmp: warning: the icon is scaled to 32 x 16"},
         TFaultCase{"a base after the bricks", "[squares]\nBASE=skin\n", nullptr,
                    "skin/blokkari.ini:7: [squares] BASE: warning: comes after SQUARES, so it does not act on the bricks"}));
+
+std::vector<std::string> ErrorLines(const std::vector<TSkinProblem>& problems)
+{
+    std::vector<std::string> lines;
+    for (const TSkinProblem& problem : problems)
+        if (problem.Error)
+            lines.push_back(problem.Text("skin"));
+    return lines;
+}
+
+// A place whose right or bottom edge passes the integers, as the game meets it.
+struct TPlaceCase {
+    const char* Place;
+    std::string Description;
+    void (*Files)(TSkinFolder&);
+    std::vector<std::string> Errors;
+};
+
+class PastTheIntegers : public testing::TestWithParam<TPlaceCase> {
+protected:
+    TempCurrentFolder Folder;
+};
+
+TEST_P(PastTheIntegers, IsAnErrorOfItsEntry)
+{
+    TSkinFolder skin = CleanSkin(GetParam().Description);
+    skin.Picture("Star.bmp", Solid(3, 3, Qt::yellow)).Picture("Big.bmp", Solid(10, 3, Qt::yellow));
+    if (GetParam().Files)
+        GetParam().Files(skin);
+    EXPECT_EQ(ErrorLines(CheckSkin(CurrentFolders(), "skin")), GetParam().Errors) << GetParam().Place;
+}
+
+const std::string Range = "past the coordinates' range (-2147483648 to 2147483647): ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Skins, PastTheIntegers,
+    testing::Values(
+        TPlaceCase{"a button", "ABOUT=2147483647,2147483647\n",
+                   [](TSkinFolder& s) { s.Picture("about.bmp", Solid(8, 4, Qt::red)); },
+                   {"skin/blokkari.ini:6: [images] ABOUT: error: puts the button " + Range
+                    + "right edge 2147483651, bottom edge 2147483651"}},
+        TPlaceCase{"a picture", "Star=2147483645,-5\n", nullptr,
+                   {"skin/blokkari.ini:6: [images] Star: error: puts the picture " + Range + "right edge 2147483648"}},
+        TPlaceCase{"the field offset", "[squares]\nOFFSET=2147483600,8\n", nullptr,
+                   {"skin/blokkari.ini:7: [squares] OFFSET: error: puts the field " + Range + "right edge 2147483690"}},
+        TPlaceCase{"a score field of a negative width", "[entryfields]\nSCORE=-2147483648,0,-1,10\n", nullptr,
+                   {"skin/blokkari.ini:7: [entryfields] SCORE: error: puts the score field " + Range
+                    + "right edge -2147483649"}},
+        TPlaceCase{"a move", "Star=1,1\n[LEVEL_2]\nMOVE=Star,2147483647,0\n", nullptr,
+                   {"skin/blokkari.ini:8: [LEVEL_2] MOVE: error: puts the picture " + Range + "right edge 2147483650"}},
+        TPlaceCase{"a wider picture in place", "Star=2147483640,1\n[LEVEL_3]\nREPLACE=Star,Big\n", nullptr,
+                   {"skin/blokkari.ini:8: [LEVEL_3] REPLACE: error: puts the picture " + Range
+                    + "right edge 2147483650"}},
+        TPlaceCase{"a move of the wider picture in the next game",
+                   "Star=1,1\n[LEVEL_1]\nMOVE=Star,2147483640,1\n[LEVEL_2]\nREPLACE=Star,Big\n", nullptr,
+                   {"skin/blokkari.ini:10: [LEVEL_2] REPLACE: error: puts the picture " + Range
+                        + "right edge 2147483650",
+                    "skin/blokkari.ini:8: [LEVEL_1] MOVE: error: puts the picture " + Range + "right edge 2147483650"}},
+        TPlaceCase{"a move to no number, met when its level begins", "Star=1,1\n[LEVEL_2]\nMOVE=Star,x,1\n", nullptr,
+                   {"skin/blokkari.ini:8: [LEVEL_2] MOVE: error: 'x' is not a valid integer value"}}));
 
 class SkinChecker : public testing::Test {
 protected:
