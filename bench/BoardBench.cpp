@@ -1,7 +1,6 @@
 #include "rules/TBoard.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -12,7 +11,6 @@ public:
     void DrawImage(const IImageList&, int, int, int) override {}
     void FillRect(const TRect&, TColor) override {}
     void Flush() override {}
-    void Pause(int) override {}
 };
 
 class CellSize : public IImageList {
@@ -22,15 +20,16 @@ public:
     int Count() const override { return 6; }
 };
 
-// One player's click on a fresh random field of 5 colours, then the moves-left
-// test. Each iteration starts from a copy of one of 64 dealt fields (a copy of
-// under a kilobyte, small beside the click).
+// One player's click on a fresh random field of 5 colours with every frame
+// of its falls and closings drawn at once, then the moves-left test. Each
+// iteration starts from a copy of one of 64 dealt fields (a copy of under a
+// kilobyte, small beside the click).
 void ClickAndHasMoves(benchmark::State& state)
 {
-    std::srand(1);
+    TRandomSource random(1);
     NullCanvas canvas;
     CellSize pictures;
-    std::vector<TBoard> fields(64);
+    std::vector<TBoard> fields(64, TBoard(random));
     for (TBoard& field : fields) {
         field.SetGraphics(nullptr, &pictures, 0, 0, 0, 0);
         field.Fill(5);
@@ -41,7 +40,8 @@ void ClickAndHasMoves(benchmark::State& state)
         const int x = static_cast<int>(click * 7 % TBoard::FieldColumns) * 24 + 5;
         const int y = static_cast<int>(click * 3 % TBoard::FieldRows) * 24 + 5;
         ++click;
-        board.ClickAt(canvas, x, y);
+        for (TAnimation animation = board.ClickAt(canvas, x, y); !animation.Done();)
+            animation.Step();
         benchmark::DoNotOptimize(board.HasMoves());
     }
 }

@@ -11,12 +11,13 @@
 // cross the toolkit: each handler runs under the exception display.
 
 // The keyboard's cursor is off the canvas while a handler draws, so that
-// nothing drawn mixes with its inverted frame; it comes back at the end.
+// nothing drawn mixes with its frame; it comes back when the handler's
+// animations have played.
 void TForm4::RunHandler(const std::function<void()>& handler)
 {
     EraseCursor();
     Application::HandleExceptions(FServices, handler);
-    ShowCursor();
+    FClock.WhenIdle([this] { ShowCursor(); });
 }
 
 bool TForm4::event(QEvent* event)

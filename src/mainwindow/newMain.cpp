@@ -22,7 +22,7 @@ TForm4::TForm4(const TServices& services, const TGameFolders& folders, QWidget* 
 TForm4::TForm4(const TServices& services, const TGameFolders& folders, TFirstSkinRead firstSkin, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), FServices(services), FFolders(folders),
       FUi(std::make_unique<Ui::TForm4>()),
-      FCanvas(this, services), FGame(*this, FCanvas)
+      FCanvas(this), FClock(services), FGame(*this, FCanvas, FClock, *services.Random)
 {
     FUi->setupUi(this);
     // The canvas covers the whole window: Qt need not fill the background
@@ -41,7 +41,8 @@ TForm4::TForm4(const TServices& services, const TGameFolders& folders, TFirstSki
     LoadFirstSkin(firstSkin);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // From here on the fields come from the clock's seed, as they always did.
+    FServices.Random->Seed(static_cast<unsigned>(std::time(nullptr)));
     FGame.StartFirstGame();
     MoveOldHighScoreFiles(FFolders.GameFolder);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AnimationClock.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/GameFolders.h"
@@ -110,6 +111,7 @@ private:
     const TGameFolders FFolders;
     std::unique_ptr<Ui::TForm4> FUi;
     Canvas FCanvas;
+    TAnimationClock FClock;
     TSkinState FSkin;
     TGame FGame;
     ISkinChoice* FSkinChooser = nullptr;

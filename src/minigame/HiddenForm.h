@@ -1,10 +1,11 @@
 #pragma once
 
-#include "rules/TMiniBoard.h"
+#include "platform/AnimationClock.h"
+#include "rules/TMiniGame.h"
 
 #include <QWidget>
-#include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Ui {
 class THiddenForm;
@@ -13,8 +14,9 @@ class QLabel;
 class TPaintBox;
 struct TServices;
 
-// The hidden mini-game's window, reached only through the About box's code.
-class THiddenForm : public QWidget {
+// The hidden mini-game's window, reached only through the About box's code;
+// its game is TMiniGame's.
+class THiddenForm : public QWidget, private IMiniGameView {
     Q_OBJECT
 
 public:
@@ -28,17 +30,20 @@ public:
     void PaintBox1MouseDown(int x, int y);
     void FormPaint();
 
-    TMiniBoard& Board() { return FBoard; }
+    TMiniBoard& Board() { return FGame.Board(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void NextLevel();
-    void GameOver();
+    // What the game asks of the window.
+    IPaintBox& PaintBox() override;
+    void ShowScore(const std::string& caption) override;
+    void ShowLevel(const std::string& caption) override;
+    void ShowMessage(const std::string& text) override;
 
     const TServices& FServices;
     std::unique_ptr<Ui::THiddenForm> FUi;
-    TMiniBoard FBoard;
-    std::int32_t FLevel = 1;
+    TAnimationClock FClock;
+    TMiniGame FGame;
 };

@@ -1,7 +1,6 @@
 #include "minigame/PaintBox.h"
 
 #include "platform/Colour.h"
-#include "platform/Services.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -47,14 +46,6 @@ void TPaintBox::Flush()
         FShowing = false;
     }
     FChanged = QRegion();
-}
-
-// What was drawn is on the screen before the wait begins.
-void TPaintBox::Pause(int milliseconds)
-{
-    Flush();
-    if (FServices != nullptr)
-        FServices->Pause(milliseconds);
 }
 
 void TPaintBox::paintEvent(QPaintEvent* event)

@@ -7,12 +7,9 @@
 #include <QRegion>
 #include <QWidget>
 
-struct TServices;
-
 // A paint box whose canvas draws outside paint events: a backing image of the
 // widget's size, shown at once by Flush and by the paint event. Its owner
-// repaints the picture when the paint event asks (Paint) and hands it the
-// services its pauses wait with (SetServices); without them it does not wait.
+// repaints the picture when the paint event asks (Paint).
 class TPaintBox : public QWidget, public IPaintBox, private IPenCanvas {
     Q_OBJECT
 public:
@@ -21,7 +18,6 @@ public:
     int Width() const override { return width(); }
     IPenCanvas& Canvas() override { return *this; }
     const QImage& Image() const { return FImage; }
-    void SetServices(const TServices& services) { FServices = &services; }
 
 signals:
     void Paint();
@@ -38,9 +34,7 @@ private:
     void SetBrush(TColor colour) override;
     void Polygon(const std::vector<TPoint>& points) override;
     void Flush() override;
-    void Pause(int milliseconds) override;
 
-    const TServices* FServices = nullptr;
     QImage FImage;
     QRegion FChanged;
     QColor FPenColour = Qt::black;

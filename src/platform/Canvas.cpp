@@ -1,7 +1,6 @@
 #include "platform/Canvas.h"
 
 #include "platform/Colour.h"
-#include "platform/Services.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -19,7 +18,7 @@ QRgb Contrasting(QRgb pixel)
 
 }
 
-Canvas::Canvas(QWidget* window, const TServices& services) : FWindow(window), FServices(services) {}
+Canvas::Canvas(QWidget* window) : FWindow(window) {}
 
 void Canvas::SetSize(int width, int height)
 {
@@ -104,13 +103,6 @@ void Canvas::Flush()
     if (FWindow->isVisible())
         FWindow->repaint(FChanged);
     FChanged = QRegion();
-}
-
-// What was drawn is on the screen before the wait begins.
-void Canvas::Pause(int milliseconds)
-{
-    Flush();
-    FServices.Pause(milliseconds);
 }
 
 void Canvas::PaintEvent(QPaintEvent* event) const

@@ -10,15 +10,13 @@
 
 class QPaintEvent;
 class QWidget;
-struct TServices;
 
 // A window's drawing surface outside its paint event: a backing image of the
 // client size. Flush shows what changed at once; the window's paint event only
 // shows the backing image (PaintEvent).
 class Canvas : public ICanvas {
 public:
-    // Pauses go to the services' wait.
-    Canvas(QWidget* window, const TServices& services);
+    explicit Canvas(QWidget* window);
 
     // A new size keeps what fits of the old picture; new parts are black.
     void SetSize(int width, int height);
@@ -27,7 +25,6 @@ public:
     void DrawImage(const IImageList& images, int index, int x, int y) override;
     void FillRect(const TRect& rect, TColor colour) override;
     void Flush() override;
-    void Pause(int milliseconds) override;
 
     void DrawBitmap(int x, int y, const Bitmap& bitmap);
     // A frame of the width along the inside of the rectangle's edge, each pixel
@@ -46,7 +43,6 @@ private:
     void Changed(const TWideRect& rect);
 
     QWidget* FWindow;
-    const TServices& FServices;
     QImage FImage;
     QRegion FChanged;
     // What the frame covers, and where.

@@ -3,20 +3,22 @@
 #include "platform/MessageBox.h"
 #include "platform/UrlOpener.h"
 
-#include <chrono>
-#include <thread>
+#include <QCoreApplication>
+#include <QTimer>
+#include <utility>
 
 namespace {
 
-void Wait(int milliseconds)
+void After(int milliseconds, std::function<void()> then)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    QTimer::singleShot(milliseconds, QCoreApplication::instance(), std::move(then));
 }
 
 }
 
 const TServices& SystemServices()
 {
-    static const TServices services{Wait, ShowMessageBox, OpenInBrowser, LocalTimeNow};
+    static TRandomSource random;
+    static const TServices services{After, ShowMessageBox, OpenInBrowser, LocalTimeNow, &random};
     return services;
 }

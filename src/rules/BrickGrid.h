@@ -1,8 +1,11 @@
 #pragma once
 
+#include "rules/TAnimation.h"
+#include "rules/TRandomSource.h"
+
 #include <array>
 #include <cstdint>
-#include <cstdlib>
+#include <vector>
 
 // A field of bricks stored column by column, with one empty border column at
 // the right and one empty border row at the bottom, so that neighbour tests at
@@ -18,6 +21,7 @@ public:
     std::uint8_t operator()(int column, int row) const { return FCells[Index(column, row)]; }
 
     void Empty() { FCells.fill(0); }
+    bool operator==(const TBrickGrid&) const = default;
 
     // Every cell of the field set to the value; the border stays as it is.
     void SetField(std::uint8_t value)
@@ -27,14 +31,14 @@ public:
                 (*this)(column, row) = value;
     }
 
-    // A new field from the standard generator, column by column, each column
-    // top to bottom. Fewer than one colour deals an empty field instead of
+    // A new field from the random source, column by column, each column top
+    // to bottom. Fewer than one colour deals an empty field instead of
     // dividing by zero.
-    void Deal(int colourCount)
+    void Deal(int colourCount, TRandomSource& random)
     {
         for (int column = 0; column < LastColumn; ++column)
             for (int row = 0; row < LastRow; ++row)
-                (*this)(column, row) = colourCount < 1 ? 0 : static_cast<std::uint8_t>(std::rand() % colourCount + 1);
+                (*this)(column, row) = colourCount < 1 ? 0 : static_cast<std::uint8_t>(random.Below(colourCount) + 1);
     }
 
     // A brick can be removed only with a same-coloured orthogonal neighbour.
@@ -151,15 +155,34 @@ struct TPressScore {
 // One frame of the falls and closings, so that each step reaches the screen.
 inline constexpr int FrameMilliseconds = 16;
 
-// An animation of passes: runs the pass until one changes nothing, redrawing
-// after every pass, the last one included, and waiting a frame after each
-// pass that changed something.
-template <class Pass, class Redraw, class Wait>
-void RepeatPasses(Pass pass, Redraw redraw, Wait wait)
+// The field as one step of a settling left it, and how long that stays on
+// the screen before the next.
+template <class Grid>
+struct TGridFrame {
+    Grid Cells;
+    int Pause = 0;
+};
+
+template <class Grid>
+using TGridFrames = std::vector<TGridFrame<Grid>>;
+
+// An animation of passes: runs the pass until one changes nothing, with a
+// frame after every pass, the last one included; a frame of a pass that
+// changed something stays on the screen for a frame's time.
+template <class Grid, class Pass>
+void RecordPasses(const Grid& grid, Pass pass, TGridFrames<Grid>& frames)
 {
-    while (pass()) {
-        redraw();
-        wait();
-    }
-    redraw();
+    while (pass())
+        frames.push_back({grid, FrameMilliseconds});
+    frames.push_back({grid, 0});
+}
+
+// The frames as an animation: each drawn by draw(cells), then its pause.
+template <class Grid, class DrawFrame>
+TAnimation FramesAnimation(const TGridFrames<Grid>& frames, DrawFrame draw)
+{
+    TAnimation animation;
+    for (const auto& frame : frames)
+        animation.Add([draw, cells = frame.Cells] { draw(cells); }, frame.Pause);
+    return animation;
 }

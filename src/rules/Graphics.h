@@ -61,6 +61,4 @@ public:
     virtual void FillRect(const TRect& rect, TColor colour) = 0;
     // Makes what was drawn so far visible at once.
     virtual void Flush() = 0;
-    // Shows what was drawn, then waits; no input is handled meanwhile.
-    virtual void Pause(int milliseconds) = 0;
 };

@@ -19,8 +19,6 @@ public:
     virtual void Polygon(const std::vector<TPoint>& points) = 0;
     // Makes what was drawn so far visible at once.
     virtual void Flush() = 0;
-    // Shows what was drawn, then waits; no input is handled meanwhile.
-    virtual void Pause(int milliseconds) = 0;
 };
 
 // The mini-game's paint box as its board sees it: a width that sets the cell

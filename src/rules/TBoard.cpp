@@ -1,89 +1,41 @@
 #include "rules/TBoard.h"
 
-#include <algorithm>
+#include "rules/TFieldAnimation.h"
+#include "rules/TReveal.h"
 
 void TBoard::Clear()
 {
-    FCell.Empty();
-    InvalidateAll();
-    FPresses = {};
-    FColourCount = FColumns = 0;
+    FField.Clear();
+    FView.InvalidateAll();
 }
 
 void TBoard::Fill(int colourCount)
 {
-    FCell.Deal(colourCount);
-    InvalidateAll();
-    FColumns = FieldColumns;
-    FPresses.Removed = 0;
-    FColourCount = colourCount;
+    FField.Fill(colourCount);
+    FView.InvalidateAll();
 }
 
-void TBoard::ResetScore()
+TAnimation TBoard::ClickAt(ICanvas& canvas, int x, int y)
 {
-    FPresses.Total = 0;
-    FPresses.Last = 0;
+    return SettlingAnimation(FView, canvas, FField.Press(FView.CellAt(x, y)));
 }
 
-void TBoard::ClickAt(ICanvas& canvas, int x, int y)
+void TBoard::SetGraphics(const IBitmap* fieldBitmap, const IImageList* images, int left, int top, int bitmapLeft,
+                         int bitmapTop)
 {
-    FPresses.Last = 0;
-    // Without brick pictures there is no cell size, so no cell to hit.
-    if (FImages == nullptr || FImages->Width() <= 0 || FImages->Height() <= 0)
-        return;
-    // Wide sums: the field may lie anywhere a skin puts it.
-    const auto cellOf = [](std::int64_t offset, int size, int last) {
-        return static_cast<int>(std::clamp<std::int64_t>(offset / size, 0, last));
-    };
-    const int column = cellOf(std::int64_t{x} - FOriginX, FImages->Width(), FieldColumns);
-    const int row = cellOf(std::int64_t{y} - FOriginY, FImages->Height(), FieldRows);
-    if (!FCell.IsGroup(column, row))
-        return;
-    FPresses.Add(RemoveGroup(column, row));
-    Fall(canvas);
-    CloseColumns(canvas);
-    Draw(canvas);
+    FView.SetGraphics(fieldBitmap, images, left, top, bitmapLeft, bitmapTop);
 }
 
-int TBoard::RemoveGroup(int column, int row)
+// The reveal is picked also without pictures, so that the random source
+// deals the same numbers whatever is shown.
+TAnimation TBoard::DrawLevelStart(ICanvas& canvas)
 {
-    return FCell.RemoveGroup(column, row);
+    return DrawLevelStart(canvas, FField.PickReveal());
 }
 
-void TBoard::Fall(ICanvas& canvas)
+TAnimation TBoard::DrawLevelStart(ICanvas& canvas, int reveal)
 {
-    RepeatPasses([this] { return FCell.FallOnce(); }, [&] { Draw(canvas); },
-                 [&] { canvas.Pause(FrameMilliseconds); });
+    if (!FView.HasPictures())
+        return {};
+    return RevealAnimation(FView, canvas, FField.Grid(), RevealFrames(reveal, FField.Grid(), FField.ColourCount()));
 }
-
-void TBoard::CloseColumns(ICanvas& canvas)
-{
-    bool closed = true;
-    while (closed) {
-        closed = false;
-        for (int column = 0; column < FColumns; ++column)
-            if (FCell.ColumnEmpty(column)) {
-                FCell.CloseColumn(column);
-                --FColumns;
-                Draw(canvas);
-                canvas.Pause(FrameMilliseconds);
-                closed = true;
-            }
-    }
-}
-
-bool TBoard::HasMoves() const
-{
-    return FCell.HasMoves();
-}
-
-void TBoard::CycleColours()
-{
-    for (int column = 0; column < FieldColumns; ++column)
-        for (int row = 0; row < FieldRows; ++row) {
-            std::uint8_t& cell = FCell(column, row);
-            if (cell != 0)
-                cell = cell >= FColourCount ? 1 : cell + 1;
-        }
-}
-

@@ -15,7 +15,11 @@ void TGame::FieldPress(int x, int y)
 {
     if (FGameOver)
         return;
-    FBoard.ClickAt(FCanvas, x, y);
+    FPlayer.Play(FBoard.ClickAt(FCanvas, x, y), [this] { PressSettled(); });
+}
+
+void TGame::PressSettled()
+{
     if (FBoard.LastScore() > 0)
         FView.PlaySound(gsRemove);
     FView.SetCaption(nlScore, std::to_string(FBoard.Score()));
@@ -32,7 +36,11 @@ void TGame::FieldPress(int x, int y)
 void TGame::NextLevel()
 {
     FBoard.Fill(FView.ColourCount());
-    FBoard.DrawLevelStart(FCanvas);
+    FPlayer.Play(FBoard.DrawLevelStart(FCanvas), [this] { LevelRevealed(); });
+}
+
+void TGame::LevelRevealed()
+{
     FView.PlaySound(gsNextLevel);
     FView.ShowNote("Next Level!", false);
     RecordLevelScore();
@@ -70,12 +78,13 @@ void TGame::NewGame()
     FLevel = 1;
     const std::exception_ptr failure = ApplyLevelActions(1);
     FView.SetCaption(nlLevel, "1");
-    FBoard.DrawLevelStart(FCanvas);
-    FGameOver = false;
-    FLevelScore = {};
-    FView.DrawNumberLabel(nlLevel);
-    FView.DrawNumberLabel(nlScore);
-    RethrowFailure(failure);
+    FPlayer.Play(FBoard.DrawLevelStart(FCanvas), [this, failure] {
+        FGameOver = false;
+        FLevelScore = {};
+        FView.DrawNumberLabel(nlLevel);
+        FView.DrawNumberLabel(nlScore);
+        RethrowFailure(failure);
+    });
 }
 
 // A broken level action of the skin must not leave a level half begun: the

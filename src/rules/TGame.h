@@ -1,8 +1,10 @@
 #pragma once
 
 #include "rules/Graphics.h"
+#include "rules/TAnimation.h"
 #include "rules/TBoard.h"
 #include "rules/TGameResult.h"
+#include "rules/TRandomSource.h"
 
 #include <array>
 #include <cstdint>
@@ -29,10 +31,14 @@ public:
 
 // The game between the window and the board: the level, the level scores and
 // game over, and what a press on the field, a new level, game over and a new
-// game lead to, step by step in the order the player sees them.
+// game lead to, step by step in the order the player sees them. The board's
+// animations go to the player; what follows one runs when it has played.
 class TGame {
 public:
-    TGame(IGameView& view, ICanvas& canvas) : FView(view), FCanvas(canvas) {}
+    TGame(IGameView& view, ICanvas& canvas, IAnimationPlayer& player, TRandomSource& random)
+        : FView(view), FCanvas(canvas), FPlayer(player), FBoard(random)
+    {
+    }
 
     // The field dealt at start-up: level 1, no score shown, nothing drawn yet.
     void StartFirstGame();
@@ -50,7 +56,9 @@ public:
     const TBoard& Board() const { return FBoard; }
 
 private:
+    void PressSettled();
     void NextLevel();
+    void LevelRevealed();
     void GameOver();
     void RecordLevelScore();
     std::exception_ptr ApplyLevelActions(std::int32_t level);
@@ -58,6 +66,7 @@ private:
 
     IGameView& FView;
     ICanvas& FCanvas;
+    IAnimationPlayer& FPlayer;
     TBoard FBoard;
     std::int32_t FLevel = 0;
     // The running game score at the end of levels 1 to 3.

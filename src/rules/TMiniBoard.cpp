@@ -10,7 +10,7 @@ void TMiniBoard::Clear()
 
 void TMiniBoard::Fill(int colourCount)
 {
-    FCell.Deal(colourCount);
+    FCell.Deal(colourCount, FRandom);
     InvalidateAll();
     FPresses.Removed = 0;
 }
@@ -21,25 +21,25 @@ void TMiniBoard::ResetScore()
     FPresses.Last = 0;
 }
 
-void TMiniBoard::ClickAt(IPaintBox& paintBox, int x, int y)
+TAnimation TMiniBoard::ClickAt(IPaintBox& paintBox, int x, int y)
 {
     FPresses.Last = 0;
     const int s = CellSize(paintBox.Width());
     if (s == 0)
-        return;
+        return {};
     // Integer division truncates towards zero; on the field both numerators
     // are negative, so a point on a shared edge goes to the lower column or row.
     const int column = (x - y - 28 * s) / s + 34;
     const int row = (x + y - 28 * s) / s + 20;
     // Unlike the main board, a click outside the field does nothing.
-    if (column < 0 || column >= FieldSize || row < 0 || row >= FieldSize)
-        return;
-    if (!FCell.IsGroup(column, row))
-        return;
+    if (column < 0 || column >= FieldSize || row < 0 || row >= FieldSize || !FCell.IsGroup(column, row))
+        return {};
     FPresses.Add(RemoveGroup(column, row));
-    Fall(paintBox);
-    Slide(paintBox);
-    Draw(paintBox);
+    TFrames frames;
+    Fall(frames);
+    Slide(frames);
+    frames.push_back({FCell, 0});
+    return FramesAnimation(frames, [this, &paintBox](const TGrid& cells) { Draw(paintBox, cells); });
 }
 
 int TMiniBoard::RemoveGroup(int column, int row)
@@ -47,18 +47,16 @@ int TMiniBoard::RemoveGroup(int column, int row)
     return FCell.RemoveGroup(column, row);
 }
 
-void TMiniBoard::Fall(IPaintBox& paintBox)
+void TMiniBoard::Fall(TFrames& frames)
 {
-    RepeatPasses([this] { return FCell.FallOnce(); }, [&] { Draw(paintBox); },
-                 [&] { paintBox.Canvas().Pause(FrameMilliseconds); });
+    RecordPasses(FCell, [this] { return FCell.FallOnce(); }, frames);
 }
 
 // Single bricks move one column towards column 0 per pass, into gaps left of
 // them; whole columns are not closed as on the main board.
-void TMiniBoard::Slide(IPaintBox& paintBox)
+void TMiniBoard::Slide(TFrames& frames)
 {
-    RepeatPasses([this] { return SlideOnce(); }, [&] { Draw(paintBox); },
-                 [&] { paintBox.Canvas().Pause(FrameMilliseconds); });
+    RecordPasses(FCell, [this] { return SlideOnce(); }, frames);
 }
 
 bool TMiniBoard::SlideOnce()
@@ -87,6 +85,12 @@ TPoint TMiniBoard::CellOrigin(int column, int row, int size)
 
 void TMiniBoard::Draw(IPaintBox& paintBox)
 {
+    Draw(paintBox, FCell);
+}
+
+// Draws the cells whose contents differ from what they showed.
+void TMiniBoard::Draw(IPaintBox& paintBox, const TGrid& cells)
+{
     const int s = CellSize(paintBox.Width());
     if (s == 0)
         return;
@@ -94,12 +98,12 @@ void TMiniBoard::Draw(IPaintBox& paintBox)
     canvas.SetPen(OutlineColour, 1);
     for (int column = 0; column < FieldSize; ++column)
         for (int row = 0; row < FieldSize; ++row)
-            if (FShown(column, row) != FCell(column, row)) {
-                canvas.SetBrush(CellColour(FCell(column, row)));
+            if (FShown(column, row) != cells(column, row)) {
+                canvas.SetBrush(CellColour(cells(column, row)));
                 const TPoint origin = CellOrigin(column, row, s);
                 DrawDiamond(canvas, origin.X, origin.Y, s);
             }
-    RememberShown();
+    FShown = cells;
     canvas.Flush();
 }
 

@@ -2,6 +2,8 @@
 
 #include "rules/BrickGrid.h"
 #include "rules/MiniCanvas.h"
+#include "rules/TAnimation.h"
+#include "rules/TRandomSource.h"
 
 #include <algorithm>
 #include <array>
@@ -23,16 +25,23 @@ public:
     static TColor CellColour(std::uint8_t value) { return Palette[std::min<std::size_t>(value, Palette.size() - 1)]; }
 
     using TGrid = TBrickGrid<FieldSize + 1, FieldSize + 1>;
+    using TFrames = TGridFrames<TGrid>;
 
-    TMiniBoard() { Clear(); }
+    // Its fields are dealt from the random source.
+    explicit TMiniBoard(TRandomSource& random) : FRandom(random) { Clear(); }
 
     void Clear();
     void Fill(int colourCount);
     void ResetScore();
-    void ClickAt(IPaintBox& paintBox, int x, int y);
+    // The player's click: removes and scores the group there at once; the
+    // falls and slides that show it, each pass drawn on the paint box, which
+    // stays valid while the animation plays.
+    TAnimation ClickAt(IPaintBox& paintBox, int x, int y);
     int RemoveGroup(int column, int row);
-    void Fall(IPaintBox& paintBox);
-    void Slide(IPaintBox& paintBox);
+    // Gravity in the row direction, one cell per pass, until nothing moves.
+    void Fall(TFrames& frames);
+    // Single bricks towards column 0, one cell per pass, until nothing moves.
+    void Slide(TFrames& frames);
     bool HasMoves() const;
     void Draw(IPaintBox& paintBox);
     void InvalidateAll();
@@ -54,7 +63,9 @@ public:
 
 private:
     bool SlideOnce();
+    void Draw(IPaintBox& paintBox, const TGrid& cells);
 
+    TRandomSource& FRandom;
     TPressScore FPresses;
     TGrid FCell;
     TGrid FShown;

@@ -2,7 +2,6 @@
 #include "platform/Canvas.h"
 #include "platform/Colour.h"
 #include "platform/ImageList.h"
-#include "platform/Services.h"
 #include "support/BmpFile.h"
 #include "support/Fixtures.h"
 #include "support/Raised.h"
@@ -173,7 +172,7 @@ TEST(ColourTest, ColourValuesAndSystemColours)
 // Keeps the regions its paint events were asked to show.
 class CanvasWindow : public QWidget {
 public:
-    Canvas canvas{this, SystemServices()};
+    Canvas canvas{this};
     QRegion Painted;
 
 protected:

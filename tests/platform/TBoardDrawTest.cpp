@@ -1,17 +1,20 @@
+#include "platform/AnimationClock.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/ImageList.h"
 #include "platform/Services.h"
 #include "rules/TBoard.h"
 #include "support/Fixtures.h"
+#include "support/AnimationPlayers.h"
 #include "support/TempFolder.h"
 
+#include <QEventLoop>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -38,33 +41,23 @@ constexpr TColor MarkerColour = 0xFA00FA;
 
 using TCell = std::pair<int, int>;
 
-// Calls AfterFlush after each Flush of a drawing step; a pause's own flush,
-// which follows the step's, is not one.
+// Calls AfterFlush after each Flush of a drawing step.
 class WatchedCanvas : public Canvas {
 public:
     using Canvas::Canvas;
     void Flush() override
     {
         Canvas::Flush();
-        if (AfterFlush && !FPausing)
+        if (AfterFlush)
             AfterFlush();
     }
-    void Pause(int milliseconds) override
-    {
-        FPausing = true;
-        Canvas::Pause(milliseconds);
-        FPausing = false;
-    }
     std::function<void()> AfterFlush;
-
-private:
-    bool FPausing = false;
 };
 
 // A visible window that keeps what its paint events put on the screen.
 class ScreenWindow : public QWidget {
 public:
-    explicit ScreenWindow(const TServices& services) : canvas(this, services), Screen(WindowWidth, WindowHeight, QImage::Format_RGB32)
+    ScreenWindow() : canvas(this), Screen(WindowWidth, WindowHeight, QImage::Format_RGB32)
     {
         setFixedSize(WindowWidth, WindowHeight);
         canvas.SetSize(WindowWidth, WindowHeight);
@@ -107,13 +100,16 @@ protected:
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         board.SetGraphics(&field, &bricks, OriginX, OriginY, BitmapX, BitmapY);
-        services.Pause = [this](int milliseconds) {
+        player.OnPause = [this](int milliseconds) {
             pauses.push_back(milliseconds);
             frames.push_back(window.Screen.copy());
             if (window.Screen != window.canvas.Image())
                 ++pausesBeforeFlush;
         };
     }
+
+    // Plays the animation at once, noting each pause with what the screen shows.
+    void Play(TAnimation animation) { player.Play(std::move(animation)); }
 
     void FillMarker() { window.canvas.FillRect({0, 0, WindowWidth, WindowHeight}, MarkerColour); }
 
@@ -144,11 +140,10 @@ protected:
     }
 
     // The brick of field cell (column, fieldRow), or the background.
-    std::string Brick(int column, int fieldRow) const
-    {
-        const int colour = board.Cell(column, fieldRow);
-        return colour == 0 ? "field" : std::to_string(colour);
-    }
+    std::string Brick(int column, int fieldRow) const { return Shows(board.Cell(column, fieldRow)); }
+    // What the board's view last drew in the cell.
+    std::string ShownBrick(int column, int row) const { return Shows(board.Shown(column, row)); }
+    static std::string Shows(int colour) { return colour == 0 ? "field" : std::to_string(colour); }
 
     std::set<TCell> CellsNotShowing(const QImage& image, const std::string& what) const
     {
@@ -196,9 +191,10 @@ protected:
     const TempCurrentFolder folder;
     const Bitmap field = LoadField(130, 80);
     const ImageList bricks = LoadBricks();
-    TServices services = SystemServices();
-    ScreenWindow window{services};
-    TBoard board;
+    ScreenWindow window;
+    TRandomSource random;
+    TBoard board{random};
+    TPlayAtOnce player;
     std::vector<int> pauses;
     std::vector<QImage> frames;
     int pausesBeforeFlush = 0;
@@ -206,7 +202,7 @@ protected:
 
 TEST_F(TBoardDrawTest, SecondDrawInARowDrawsNothing)
 {
-    std::srand(3);
+    random.Seed(3);
     board.Fill(5);
     board.Draw(window.canvas);
     EXPECT_TRUE(WrongCells(window.canvas.Image()).empty());
@@ -236,7 +232,7 @@ TEST_F(TBoardDrawTest, InvalidateAllRedrawsEveryCellEmptyOnesFromTheBackgroundAt
 
 TEST_F(TBoardDrawTest, ClearAndFillMarkEveryCellForRedrawAndDrawRemembersWhatItShowed)
 {
-    std::srand(5);
+    random.Seed(5);
     board.Fill(4);
     board.Draw(window.canvas);
     for (int column = 0; column < TBoard::FieldColumns; ++column)
@@ -261,8 +257,9 @@ struct TRemovalCase {
 
 class TBoardRemovalTest : public TBoardDrawTest, public testing::WithParamInterface<TRemovalCase> {};
 
-// Each Draw during a click shows exactly the cells whose contents changed
-// since the one before, and shows them right.
+// The click settles the field at once; each Draw of its animation shows
+// exactly the cells whose contents changed since the one before, and shows
+// them right.
 TEST_P(TBoardRemovalTest, RedrawsOnlyTheCellsThatChangedStepByStep)
 {
     SetChessField();
@@ -274,7 +271,7 @@ TEST_P(TBoardRemovalTest, RedrawsOnlyTheCellsThatChangedStepByStep)
     std::vector<std::vector<std::uint8_t>> states{{}};
     for (int column = 0; column < TBoard::FieldColumns; ++column)
         for (int row = 0; row < TBoard::FieldRows; ++row)
-            states.back().push_back(board.Cell(column, row));
+            states.back().push_back(board.Shown(column, row));
     std::vector<int> cellsPerDraw;
     window.canvas.AfterFlush = [&] {
         const QImage& image = window.canvas.Image();
@@ -282,21 +279,21 @@ TEST_P(TBoardRemovalTest, RedrawsOnlyTheCellsThatChangedStepByStep)
         std::set<TCell> changed;
         for (int column = 0; column < TBoard::FieldColumns; ++column)
             for (int row = 0; row < TBoard::FieldRows; ++row) {
-                state.push_back(board.Cell(column, row));
+                state.push_back(board.Shown(column, row));
                 if (state.back() != states.back()[state.size() - 1])
                     changed.insert({column, row});
             }
         const std::set<TCell> drawn = CellsNotShowing(image, "marker");
         EXPECT_EQ(drawn, changed) << "draw " << cellsPerDraw.size();
         for (const auto& [column, row] : drawn)
-            EXPECT_EQ(CellShows(image, column, row), Brick(column, row)) << column << "," << row;
+            EXPECT_EQ(CellShows(image, column, row), ShownBrick(column, row)) << column << "," << row;
         EXPECT_EQ(window.Screen, image) << "draw " << cellsPerDraw.size() << " not on the screen";
         cellsPerDraw.push_back(static_cast<int>(drawn.size()));
         states.push_back(state);
         FillMarker();
     };
     const auto [column, row] = GetParam().Group.front();
-    board.ClickAt(window.canvas, OriginX + column * CellWidth + 2, OriginY + row * CellHeight + 2);
+    Play(board.ClickAt(window.canvas, OriginX + column * CellWidth + 2, OriginY + row * CellHeight + 2));
     EXPECT_EQ(cellsPerDraw, GetParam().CellsPerDraw);
     EXPECT_EQ(pauses, GetParam().Pauses);
 }
@@ -322,14 +319,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TBoardDrawTest, WithoutPicturesNothingIsDrawnAndNothingRemembered)
 {
-    TBoard bare;
-    std::srand(1);
+    TBoard bare(random);
+    random.Seed(1);
     bare.Fill(3);
     FillMarker();
     window.canvas.Flush();
     bare.Draw(window.canvas);
-    bare.DrawLevelStart(window.canvas);
-    bare.ClickAt(window.canvas, OriginX + 1, OriginY + 1);
+    Play(bare.DrawLevelStart(window.canvas));
+    Play(bare.ClickAt(window.canvas, OriginX + 1, OriginY + 1));
     EXPECT_TRUE(CellsNotShowing(window.canvas.Image(), "marker").empty());
     EXPECT_EQ(ChangedPixelsOutsideField(window.canvas.Image()), 0);
     EXPECT_TRUE(pauses.empty());
@@ -346,7 +343,7 @@ TEST_F(TBoardDrawTest, WithoutAFieldPictureEmptyCellsAreBlack)
     board.Draw(window.canvas);
     EXPECT_EQ(CellShows(window.canvas.Image(), 4, 0), "black");
     EXPECT_EQ(CellShows(window.canvas.Image(), 4, 1), "2");
-    board.DrawLevelStart(window.canvas, 0);
+    Play(board.DrawLevelStart(window.canvas, 0));
     EXPECT_EQ(CellShows(window.canvas.Image(), 4, 0), "black");
     EXPECT_EQ(CellShows(window.canvas.Image(), 5, 0), "2");
 }
@@ -408,7 +405,7 @@ protected:
     // reveal that strays outside the field shows on the window.
     void DealWithColouredBorder()
     {
-        std::srand(17);
+        random.Seed(17);
         board.Fill(3);
         for (int row = 0; row <= TBoard::FieldRows; ++row)
             board.SetCell(TBoard::FieldColumns, row, 1);
@@ -421,7 +418,7 @@ TEST_P(TBoardRevealTest, EndsWithTheWholeFieldDrawnAndNothingOutsideIt)
 {
     DealWithColouredBorder();
     FillMarker();
-    board.DrawLevelStart(window.canvas, GetParam());
+    Play(board.DrawLevelStart(window.canvas, GetParam()));
     const QImage& image = window.canvas.Image();
     EXPECT_TRUE(WrongCells(image).empty()) << WrongCells(image).front();
     EXPECT_EQ(ChangedPixelsOutsideField(image), 0);
@@ -434,7 +431,7 @@ TEST_P(TBoardRevealTest, EndsWithTheWholeFieldDrawnAndNothingOutsideIt)
 TEST_P(TBoardRevealTest, RequestsItsPausesEachAfterItsStepIsOnTheScreen)
 {
     DealWithColouredBorder();
-    board.DrawLevelStart(window.canvas, GetParam());
+    Play(board.DrawLevelStart(window.canvas, GetParam()));
     EXPECT_EQ(pauses, RevealPauses(GetParam()));
     EXPECT_EQ(pausesBeforeFlush, 0);
 }
@@ -444,11 +441,11 @@ INSTANTIATE_TEST_SUITE_P(AllReveals, TBoardRevealTest, testing::Range(0, TBoard:
 TEST_F(TBoardDrawTest, PauseSumsOfTheReveals)
 {
     const std::vector<int> sums{200, 210, 350, 232, 3 * (20 * 2 + 100), 270, 210, 450, 340};
-    std::srand(2);
+    random.Seed(2);
     board.Fill(3);
     for (int reveal = 0; reveal < TBoard::RevealCount; ++reveal) {
         pauses.clear();
-        board.DrawLevelStart(window.canvas, reveal);
+        Play(board.DrawLevelStart(window.canvas, reveal));
         EXPECT_EQ(std::accumulate(pauses.begin(), pauses.end(), 0), sums[static_cast<std::size_t>(reveal)])
             << "reveal " << reveal;
     }
@@ -456,9 +453,9 @@ TEST_F(TBoardDrawTest, PauseSumsOfTheReveals)
 
 TEST_F(TBoardDrawTest, ColourRevealPausesGrowWithTheColourCount)
 {
-    std::srand(4);
+    random.Seed(4);
     board.Fill(10);
-    board.DrawLevelStart(window.canvas, 4);
+    Play(board.DrawLevelStart(window.canvas, 4));
     EXPECT_EQ(pauses, ColourPauses(10));
 }
 
@@ -473,9 +470,9 @@ class TBoardRevealStepTest : public TBoardDrawTest, public testing::WithParamInt
 
 TEST_P(TBoardRevealStepTest, EachStepShowsItsCellsAndTheRestStillErased)
 {
-    std::srand(23);
+    random.Seed(23);
     board.Fill(3);
-    board.DrawLevelStart(window.canvas, GetParam().Reveal);
+    Play(board.DrawLevelStart(window.canvas, GetParam().Reveal));
     for (std::size_t pause = 0; pause < frames.size(); ++pause)
         for (int column = 0; column < TBoard::FieldColumns; ++column)
             for (int row = 0; row < TBoard::FieldRows; ++row) {
@@ -501,9 +498,9 @@ INSTANTIATE_TEST_SUITE_P(
 // last turn shows nothing new.
 TEST_F(TBoardDrawTest, SpiralShowsOneSideOfARingAtEachTurn)
 {
-    std::srand(29);
+    random.Seed(29);
     board.Fill(3);
-    board.DrawLevelStart(window.canvas, 3);
+    Play(board.DrawLevelStart(window.canvas, 3));
     ASSERT_EQ(frames.size(), 29u);
     std::size_t shown = 0;
     for (std::size_t turn = 0; turn < frames.size(); ++turn) {
@@ -527,7 +524,7 @@ TEST_F(TBoardDrawTest, RollingStripShowsTheRowsRolledIntoPlace)
     for (int column = 0; column < TBoard::FieldColumns; ++column)
         for (int row = 0; row < TBoard::FieldRows; ++row)
             board.SetCell(column, row, static_cast<std::uint8_t>(1 + row));
-    board.DrawLevelStart(window.canvas, 7);
+    Play(board.DrawLevelStart(window.canvas, 7));
     ASSERT_EQ(frames.size(), 15u);
     std::vector<std::string> shows(TBoard::FieldRows, "field");
     for (int step = 0; step < 15; ++step) {
@@ -544,19 +541,18 @@ TEST_F(TBoardDrawTest, RollingStripShowsTheRowsRolledIntoPlace)
     EXPECT_TRUE(WrongCells(window.canvas.Image()).empty());
 }
 
-// The reveal is the generator's next number modulo 9.
-TEST_F(TBoardDrawTest, LevelStartPicksTheRevealFromTheRandomGenerator)
+// The reveal is the random source's next number modulo 9.
+TEST_F(TBoardDrawTest, LevelStartPicksTheRevealFromTheRandomSource)
 {
     std::set<int> picked;
     for (unsigned seed = 1; seed <= 30; ++seed) {
-        std::srand(99);
+        random.Seed(99);
         board.Fill(3);
-        std::srand(seed);
-        const int reveal = std::rand() % TBoard::RevealCount;
+        const int reveal = TRandomSource(seed).Below(TBoard::RevealCount);
         picked.insert(reveal);
-        std::srand(seed);
+        random.Seed(seed);
         pauses.clear();
-        board.DrawLevelStart(window.canvas);
+        Play(board.DrawLevelStart(window.canvas));
         EXPECT_EQ(pauses, RevealPauses(reveal)) << "seed " << seed;
     }
     EXPECT_GT(picked.size(), 1u);
@@ -564,25 +560,34 @@ TEST_F(TBoardDrawTest, LevelStartPicksTheRevealFromTheRandomGenerator)
 
 TEST_F(TBoardDrawTest, ARevealNumberOutOfRangeDrawsTheFieldAtOnce)
 {
-    std::srand(6);
+    random.Seed(6);
     board.Fill(3);
     for (const int reveal : {-1, TBoard::RevealCount}) {
         FillMarker();
-        board.DrawLevelStart(window.canvas, reveal);
+        Play(board.DrawLevelStart(window.canvas, reveal));
         EXPECT_TRUE(WrongCells(window.canvas.Image()).empty()) << reveal;
         EXPECT_EQ(window.Screen, window.canvas.Image());
     }
     EXPECT_TRUE(pauses.empty());
 }
 
-TEST_F(TBoardDrawTest, WithTheSystemsPauseTheRevealReallyWaits)
+// Its 20 pauses of 10 ms pass on the event loop's timer, which goes on
+// running meanwhile.
+TEST_F(TBoardDrawTest, OnTheSystemsTimerTheRevealTakesItsPausesWhileTheEventLoopRuns)
 {
-    services.Pause = SystemServices().Pause;
-    std::srand(8);
+    random.Seed(8);
     board.Fill(3);
+    TAnimationClock clock(SystemServices());
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(1);
+    QEventLoop loop;
     const auto start = std::chrono::steady_clock::now();
-    board.DrawLevelStart(window.canvas, 0);
+    clock.Play(board.DrawLevelStart(window.canvas, 0), [&loop] { loop.quit(); });
+    loop.exec();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_GT(ticks, 10) << "the event loop ran between the steps";
     EXPECT_TRUE(WrongCells(window.canvas.Image()).empty());
 }
 

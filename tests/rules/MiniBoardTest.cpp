@@ -1,7 +1,7 @@
 #include "rules/Drawtool.h"
 #include "rules/TMiniBoard.h"
+#include "support/AnimationPlayers.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -17,11 +17,15 @@ struct TPolygonDrawn {
     std::vector<TPoint> Points;
 };
 
-// A paint box of a given width that records the field at every redraw, every
-// polygon drawn, and each pause with the number of redraws before it.
+// A paint box of a given width that records the field as the board showed it
+// at every redraw, every polygon drawn, and each pause of the animations
+// played with the number of redraws before it.
 class RecordingPaintBox : public IPaintBox, public IPenCanvas {
 public:
-    RecordingPaintBox(const TMiniBoard& board, int width) : FBoard(board), FWidth(width) {}
+    RecordingPaintBox(const TMiniBoard& board, int width) : FBoard(board), FWidth(width)
+    {
+        FPlayer.OnPause = [this](int milliseconds) { Pauses.push_back({Frames.size(), milliseconds}); };
+    }
 
     int Width() const override { return FWidth; }
     IPenCanvas& Canvas() override { return *this; }
@@ -29,16 +33,16 @@ public:
     void SetBrush(TColor colour) override { FBrush = colour; }
     void Polygon(const std::vector<TPoint>& points) override { Polygons.push_back({FPen, FBrush, points}); }
     void Flush() override { Frames.push_back(Snapshot()); }
-    void Pause(int milliseconds) override { Pauses.push_back({Frames.size(), milliseconds}); }
+    void Play(TAnimation animation) { FPlayer.Play(std::move(animation)); }
 
-    // Row by row from row 0; '.' is empty, digits are colours.
+    // What the board last drew, row by row from row 0; '.' is empty, digits are colours.
     std::vector<std::string> Snapshot() const
     {
         std::vector<std::string> rows;
         for (int row = 0; row < Size; ++row) {
             std::string line;
             for (int column = 0; column < Size; ++column) {
-                const int colour = FBoard.Cell(column, row);
+                const int colour = FBoard.Shown(column, row);
                 line += colour == 0 ? '.' : static_cast<char>('0' + colour);
             }
             rows.push_back(line);
@@ -55,6 +59,7 @@ private:
     int FWidth;
     TColor FPen = 0;
     TColor FBrush = 0;
+    TPlayAtOnce FPlayer;
 };
 
 // The design size: 314 / 14 gives cells of 22 pixels.
@@ -80,10 +85,12 @@ protected:
     void ClickCell(int column, int row)
     {
         const TPoint origin = TMiniBoard::CellOrigin(column, row, 22);
-        board.ClickAt(paintBox, origin.X + 11, origin.Y + 11);
+        ClickAt(origin.X + 11, origin.Y + 11);
     }
+    void ClickAt(int x, int y) { paintBox.Play(board.ClickAt(paintBox, x, y)); }
 
-    TMiniBoard board;
+    TRandomSource random;
+    TMiniBoard board{random};
     RecordingPaintBox paintBox{board, 314};
 };
 
@@ -103,7 +110,7 @@ TEST_P(CellFormula, ClickHitsTheDiamondHoldingThePoint)
     const TClickCase& click = GetParam();
     board.SetCell(click.Brick.X, click.Brick.Y, 2);
     board.SetCell(click.Partner.X, click.Partner.Y, 2);
-    board.ClickAt(paintBox, click.X, click.Y);
+    ClickAt(click.X, click.Y);
     EXPECT_EQ(board.Removed(), click.Removed);
 }
 
@@ -125,7 +132,7 @@ class OutsideTheField : public TMiniBoardTest, public testing::WithParamInterfac
 TEST_P(OutsideTheField, ClickChangesNothing)
 {
     SetField(std::vector<std::string>(Size, std::string(Size, '1')));
-    board.ClickAt(paintBox, GetParam().X, GetParam().Y);
+    ClickAt(GetParam().X, GetParam().Y);
     EXPECT_EQ(board.Removed(), 0);
     EXPECT_EQ(board.Cell(0, 0), 1);
     EXPECT_TRUE(paintBox.Frames.empty());
@@ -160,19 +167,29 @@ TEST_F(TMiniBoardTest, ClickWithoutPartnerResetsLastScoreOnly)
     EXPECT_EQ(board.Cell(0, 13), 3);
 }
 
+// The row of the frame's field from column 0, '.' for empty, digits for colours.
+std::string RowStart(const TMiniBoard::TGrid& cells, int row, int length)
+{
+    std::string line;
+    for (int column = 0; column < length; ++column)
+        line += cells(column, row) == 0 ? '.' : static_cast<char>('0' + cells(column, row));
+    return line;
+}
+
 TEST_F(TMiniBoardTest, SlideMovesBricksOneCellPerPassIntoTheCorner)
 {
     SetBottomRows({
         "...2..........",
         "..13..........",
     });
-    board.Slide(paintBox);
-    const std::vector<std::vector<std::string>> bottomRows = [&] {
-        std::vector<std::vector<std::string>> frames;
-        for (const auto& frame : paintBox.Frames)
-            frames.push_back({frame[12].substr(0, 5), frame[13].substr(0, 5)});
-        return frames;
-    }();
+    TMiniBoard::TFrames frames;
+    board.Slide(frames);
+    std::vector<std::vector<std::string>> bottomRows;
+    std::vector<int> pauses;
+    for (const auto& frame : frames) {
+        bottomRows.push_back({RowStart(frame.Cells, 12, 5), RowStart(frame.Cells, 13, 5)});
+        pauses.push_back(frame.Pause);
+    }
     const std::vector<std::vector<std::string>> expected{
         {"..2..", ".13.."},
         {".2...", "13..."},
@@ -180,6 +197,7 @@ TEST_F(TMiniBoardTest, SlideMovesBricksOneCellPerPassIntoTheCorner)
         {"2....", "13..."},
     };
     EXPECT_EQ(bottomRows, expected);
+    EXPECT_EQ(pauses, (std::vector<int>{16, 16, 16, 0})) << "a frame's wait after each pass that moved";
 }
 
 TEST_F(TMiniBoardTest, BricksFallFirstThenSlide)
@@ -229,7 +247,8 @@ class PairsOnTheField : public testing::TestWithParam<TPairCase> {};
 
 TEST_P(PairsOnTheField, HasMovesSeesOrthogonalPairsUpToTheHighEdges)
 {
-    TMiniBoard board;
+    TRandomSource random;
+    TMiniBoard board(random);
     board.SetCell(GetParam().First.X, GetParam().First.Y, 2);
     board.SetCell(GetParam().Second.X, GetParam().Second.Y, 2);
     EXPECT_EQ(board.HasMoves(), GetParam().Move);
@@ -322,7 +341,8 @@ class CellColours : public testing::TestWithParam<TColourCase> {};
 // are drawn black instead of reading beyond it.
 TEST_P(CellColours, DrawFillsTheTopCellWithItsColour)
 {
-    TMiniBoard board;
+    TRandomSource random;
+    TMiniBoard board(random);
     RecordingPaintBox paintBox(board, 314);
     board.SetCell(13, 0, GetParam().Value);
     board.Draw(paintBox);
@@ -371,7 +391,6 @@ TEST(DiamondOutline, RunsThroughTheFourCornersAndCloses)
         void SetBrush(TColor) override {}
         void Polygon(const std::vector<TPoint>& points) override { Points = points; }
         void Flush() override {}
-        void Pause(int) override {}
         std::vector<TPoint> Points;
     } canvas;
     DrawDiamond(canvas, 10, 20, 7);
@@ -383,12 +402,13 @@ TEST(DiamondOutline, RunsThroughTheFourCornersAndCloses)
 
 TEST(NarrowPaintBox, DrawsNothingAndIgnoresClicks)
 {
-    TMiniBoard board;
+    TRandomSource random;
+    TMiniBoard board(random);
     RecordingPaintBox paintBox(board, 13);
     board.SetCell(0, 0, 1);
     board.SetCell(0, 1, 1);
     board.Draw(paintBox);
-    board.ClickAt(paintBox, 0, 0);
+    EXPECT_EQ(board.ClickAt(paintBox, 0, 0).Steps(), 0u);
     EXPECT_TRUE(paintBox.Polygons.empty());
     EXPECT_EQ(board.Removed(), 0);
     EXPECT_EQ(board.Cell(0, 0), 1);

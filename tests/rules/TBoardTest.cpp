@@ -1,6 +1,6 @@
 #include "rules/TBoard.h"
+#include "support/AnimationPlayers.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -17,16 +17,19 @@ public:
     int Count() const override { return 11; }
 };
 
-// Records the field as it stood at every redraw the board made, and each
-// pause with the number of redraws before it.
+// Records the field as the board's view showed it at every redraw, and each
+// pause of the animations played with the number of redraws before it.
 class RecordingCanvas : public ICanvas {
 public:
-    explicit RecordingCanvas(const TBoard& board) : FBoard(board) {}
+    explicit RecordingCanvas(const TBoard& board) : FBoard(board)
+    {
+        FPlayer.OnPause = [this](int milliseconds) { Pauses.push_back({Frames.size(), milliseconds}); };
+    }
     void CopyRect(const TRect&, const IBitmap&, const TRect&) override {}
     void DrawImage(const IImageList&, int, int, int) override {}
     void FillRect(const TRect&, TColor) override {}
     void Flush() override { Frames.push_back(Snapshot()); }
-    void Pause(int milliseconds) override { Pauses.push_back({Frames.size(), milliseconds}); }
+    void Play(TAnimation animation) { FPlayer.Play(std::move(animation)); }
 
     std::vector<std::vector<std::string>> Frames;
     std::vector<std::pair<std::size_t, int>> Pauses;
@@ -38,7 +41,7 @@ private:
         for (int row = 0; row < TBoard::FieldRows; ++row) {
             std::string line;
             for (int column = 0; column < TBoard::FieldColumns; ++column) {
-                const int colour = FBoard.Cell(column, row);
+                const int colour = FBoard.Shown(column, row);
                 line += colour == 0 ? '.' : static_cast<char>('0' + colour);
             }
             rows.push_back(line);
@@ -46,6 +49,7 @@ private:
         return rows;
     }
     const TBoard& FBoard;
+    TPlayAtOnce FPlayer;
 };
 
 class TBoardTest : public testing::Test {
@@ -74,15 +78,14 @@ protected:
         return rows[line][column] - '0';
     }
 
-    void Click(int column, int row)
-    {
-        board.ClickAt(canvas, column * CellSize + 5, row * CellSize + 5);
-    }
+    void Click(int column, int row) { ClickAt(column * CellSize + 5, row * CellSize + 5); }
+    void ClickAt(int x, int y) { canvas.Play(board.ClickAt(canvas, x, y)); }
 
     static constexpr int Bottom = TBoard::FieldRows - 1;
 
     TenPixelBricks bricks;
-    TBoard board;
+    TRandomSource random;
+    TBoard board{random};
     RecordingCanvas canvas{board};
 };
 
@@ -236,9 +239,9 @@ TEST_F(TBoardTest, FillKeepsTheScoreAndRestartsTheField)
 }
 
 // The colours of the dealt field, column by column, border cells included.
-std::vector<int> Dealt(TBoard& board, unsigned seed, int colourCount)
+std::vector<int> Dealt(TRandomSource& random, TBoard& board, unsigned seed, int colourCount)
 {
-    std::srand(seed);
+    random.Seed(seed);
     board.Fill(colourCount);
     std::vector<int> cells;
     for (int column = 0; column <= TBoard::FieldColumns; ++column)
@@ -247,9 +250,9 @@ std::vector<int> Dealt(TBoard& board, unsigned seed, int colourCount)
     return cells;
 }
 
-TEST_F(TBoardTest, FillDealsEveryColourFromTheSeededGeneratorAndLeavesTheBorderEmpty)
+TEST_F(TBoardTest, FillDealsEveryColourFromTheSeededSourceAndLeavesTheBorderEmpty)
 {
-    const std::vector<int> field = Dealt(board, 77, 7);
+    const std::vector<int> field = Dealt(random, board, 77, 7);
     std::vector<int> count(8);
     for (int column = 0; column <= TBoard::FieldColumns; ++column)
         for (int row = 0; row <= TBoard::FieldRows; ++row) {
@@ -260,8 +263,8 @@ TEST_F(TBoardTest, FillDealsEveryColourFromTheSeededGeneratorAndLeavesTheBorderE
         }
     for (int colour = 1; colour <= 7; ++colour)
         EXPECT_GT(count[static_cast<std::size_t>(colour)], 0) << colour;
-    EXPECT_EQ(Dealt(board, 77, 7), field) << "the same seed deals the same field";
-    EXPECT_NE(Dealt(board, 78, 7), field);
+    EXPECT_EQ(Dealt(random, board, 77, 7), field) << "the same seed deals the same field";
+    EXPECT_NE(Dealt(random, board, 78, 7), field);
 }
 
 TEST_F(TBoardTest, FillMarksEveryCellForRedraw)
@@ -289,7 +292,7 @@ TEST_F(TBoardTest, ClicksOnTheBorderOrPastTheFieldRemoveNothing)
     board.Fill(1);
     for (auto [x, y] : {std::pair{TBoard::FieldColumns * CellSize, 5}, std::pair{5, TBoard::FieldRows * CellSize},
                         std::pair{5000, 5000}, std::pair{TBoard::FieldColumns * CellSize + 3, 9999}}) {
-        board.ClickAt(canvas, x, y);
+        ClickAt(x, y);
         EXPECT_EQ(board.LastScore(), 0) << x << "," << y;
     }
     EXPECT_EQ(board.Removed(), 0);
@@ -309,10 +312,11 @@ TEST_F(TBoardTest, ClickOnAnEmptyCellResetsLastScore)
 
 TEST(TBoardWithoutPictures, ClickRemovesNothing)
 {
-    TBoard board;
+    TRandomSource random;
+    TBoard board(random);
     board.Fill(1);
     RecordingCanvas canvas(board);
-    board.ClickAt(canvas, 5, 5);
+    EXPECT_EQ(board.ClickAt(canvas, 5, 5).Steps(), 0u);
     EXPECT_EQ(board.Removed(), 0);
     EXPECT_EQ(board.LastScore(), 0);
 }
@@ -335,6 +339,56 @@ TEST_F(TBoardTest, ClearEmptiesTheFieldAndEveryCounter)
             ASSERT_EQ(board.Cell(column, row), 0);
             ASSERT_EQ(board.Shown(column, row), TBoard::MustRedraw);
         }
+}
+
+}
+
+namespace {
+
+TEST_F(TBoardTest, APressIsScoredAndSettledAtOnceAndItsAnimationOnlyShowsIt)
+{
+    SetField({"4", "3", "1", "1", "1", "2"});
+    TAnimation animation = board.ClickAt(canvas, 5, (Bottom - 2) * CellSize + 5);
+    EXPECT_EQ(board.Score(), 4);
+    EXPECT_EQ(board.Cell(0, Bottom - 1), 3);
+    EXPECT_EQ(board.Cell(0, Bottom - 2), 4);
+    EXPECT_TRUE(canvas.Frames.empty()) << "nothing drawn before it plays";
+    EXPECT_EQ(animation.Steps(), 5u);
+    canvas.Play(std::move(animation));
+    EXPECT_EQ(canvas.Frames.size(), 5u);
+    EXPECT_EQ(canvas.Frames.back()[Bottom - 2][0], '4');
+}
+
+struct TPointCase {
+    int X, Y;
+    int Column, Row;
+};
+
+class CellUnderAPoint : public testing::TestWithParam<TPointCase> {};
+
+// The field at (10, 20) in cells of 10 pixels; a point past the last column
+// or row lands on the border, one left of or above the field on cell 0.
+TEST_P(CellUnderAPoint, IsFoundByTheCellSizeFromTheFieldsCorner)
+{
+    TenPixelBricks bricks;
+    TFieldView view;
+    view.SetGraphics(nullptr, &bricks, 10, 20, 0, 0);
+    const std::optional<TCell> cell = view.CellAt(GetParam().X, GetParam().Y);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->Column, GetParam().Column);
+    EXPECT_EQ(cell->Row, GetParam().Row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, CellUnderAPoint,
+                         testing::Values(TPointCase{10, 20, 0, 0}, TPointCase{19, 29, 0, 0}, TPointCase{20, 30, 1, 1},
+                                         TPointCase{209, 159, 19, 13}, TPointCase{210, 25, 20, 0},
+                                         TPointCase{15, 160, 0, 14}, TPointCase{5000, 5000, 20, 14},
+                                         TPointCase{1, 1, 0, 0}, TPointCase{-2147483647, 5, 0, 0}));
+
+TEST(FieldView, FindsNoCellWithoutBrickPictures)
+{
+    TFieldView view;
+    EXPECT_FALSE(view.CellAt(5, 5));
 }
 
 }

@@ -1,6 +1,7 @@
 #include "rules/TGame.h"
 
 #include "rules/Exception.h"
+#include "support/AnimationPlayers.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -18,25 +19,28 @@ public:
     int Count() const override { return 4; }
 };
 
-// One log for what the window is asked and for the board's pauses, so that
-// the order of both shows; the pauses of one fall or reveal count as one entry.
+// One log for what the window is asked and for the pauses of the board's
+// animations, so that the order of both shows; the pauses of one fall or
+// reveal count as one entry.
 using TLog = std::vector<std::string>;
 
-class LoggingCanvas : public ICanvas {
+class NullCanvas : public ICanvas {
 public:
-    explicit LoggingCanvas(TLog& log) : FLog(log) {}
     void CopyRect(const TRect&, const IBitmap&, const TRect&) override {}
     void DrawImage(const IImageList&, int, int, int) override {}
     void FillRect(const TRect&, TColor) override {}
     void Flush() override {}
-    void Pause(int) override
-    {
-        if (FLog.empty() || FLog.back() != "pauses")
-            FLog.push_back("pauses");
-    }
+};
 
-private:
-    TLog& FLog;
+class LoggingPlayer : public TPlayAtOnce {
+public:
+    explicit LoggingPlayer(TLog& log)
+    {
+        OnPause = [&log](int) {
+            if (log.empty() || log.back() != "pauses")
+                log.push_back("pauses");
+        };
+    }
 };
 
 class RecordingView : public IGameView {
@@ -119,17 +123,21 @@ protected:
 
     TLog log;
     TenPixelBricks bricks;
-    LoggingCanvas canvas{log};
+    NullCanvas canvas;
+    LoggingPlayer player{log};
+    TRandomSource random;
     RecordingView view{log};
-    TGame game{view, canvas};
+    TGame game{view, canvas, player, random};
 };
 
 TEST(TGameStart, TheFirstFieldIsLevelOneWithTheLevelCaptionAndNothingDrawn)
 {
     TLog log;
-    LoggingCanvas canvas(log);
+    NullCanvas canvas;
+    LoggingPlayer player(log);
+    TRandomSource random;
     RecordingView view(log);
-    TGame game(view, canvas);
+    TGame game(view, canvas, player, random);
     game.StartFirstGame();
     EXPECT_EQ(log, TLog{"level caption '1'"});
     EXPECT_EQ(game.Level(), 1);
@@ -282,6 +290,74 @@ TEST_F(TGameTest, SpaceAfterGameOverStillCyclesTheColours)
     game.CycleColours();
     EXPECT_EQ(log, TLog{"sound cycle"});
     EXPECT_EQ(game.Board().Cell(5, 5), before % 3 + 1);
+}
+
+// The animations held back and played frame by frame: what a press, a level
+// start and a new game lead to waits for their last frame.
+class TGameSteps : public testing::Test {
+protected:
+    TGameSteps()
+    {
+        game.Board().SetGraphics(nullptr, &bricks, 0, 0, 0, 0);
+        game.StartFirstGame();
+        log.clear();
+    }
+
+    TLog log;
+    TenPixelBricks bricks;
+    NullCanvas canvas;
+    TPlayByStep player;
+    TRandomSource random{3};
+    RecordingView view{log};
+    TGame game{view, canvas, player, random};
+};
+
+// The ten bricks above a group of three fall three rows, a frame a row; then
+// a pass that moves nothing, and the last redraw.
+TEST_F(TGameSteps, APressIsScoredAtOnceAndShownOnlyAfterItsFalls)
+{
+    for (int row = 0; row < TBoard::FieldRows; ++row)
+        for (int column = 0; column < TBoard::FieldColumns; ++column)
+            game.Board().SetCell(column, row, static_cast<std::uint8_t>(1 + (column + row) % 2));
+    for (const int row : {10, 11, 12})
+        game.Board().SetCell(0, row, 3);
+    game.FieldPress(5, 125);
+    EXPECT_EQ(game.Board().Score(), 4);
+    EXPECT_EQ(game.Board().Cell(0, 2), 0) << "settled at once";
+    EXPECT_EQ(game.Board().Cell(0, 3), 1);
+    for (int frame = 0; frame < 5; ++frame) {
+        ASSERT_TRUE(player.Step());
+        EXPECT_TRUE(log.empty()) << "frame " << frame;
+    }
+    EXPECT_EQ(player.Pauses, (std::vector<int>{16, 16, 16, 0, 0}));
+    player.PlayAll();
+    EXPECT_EQ(log, (TLog{"sound remove", "score caption '4'", "draw score"}));
+}
+
+TEST_F(TGameSteps, AClearedFieldsRevealPlaysBeforeTheLevelSoundTheNoteAndTheLevelActions)
+{
+    for (int column = 0; column < TBoard::FieldColumns; ++column)
+        for (int row = 0; row < TBoard::FieldRows; ++row)
+            game.Board().SetCell(column, row, 1);
+    game.FieldPress(35, 35);
+    while (log.empty())
+        ASSERT_TRUE(player.Step());
+    player.Pauses.clear();
+    EXPECT_EQ(log, (TLog{"sound remove", "score caption '" + std::to_string(ClearingPoints) + "'", "draw score"}));
+    EXPECT_EQ(game.Board().Removed(), 0) << "the next field is dealt";
+    while (player.Playing() && log.size() == 3)
+        ASSERT_TRUE(player.Step());
+    EXPECT_GT(player.Pauses.size(), 1u) << "the reveal's frames came first";
+    EXPECT_EQ(TLog(log.begin() + 3, log.end()), (TLog{"sound next level", "note Next Level!", "level actions 2",
+                                                      "level caption '2'", "draw level"}));
+}
+
+TEST_F(TGameSteps, ANewGameShowsItsNumbersAfterItsReveal)
+{
+    game.NewGame();
+    EXPECT_EQ(log, (TLog{"sound new game", "score caption ''", "level actions 1", "level caption '1'"}));
+    player.PlayAll();
+    EXPECT_EQ(TLog(log.begin() + 4, log.end()), (TLog{"draw level", "draw score"}));
 }
 
 TEST_F(TGameTest, TheColourCountMayChangeWithoutPointsOrWithoutMoves)

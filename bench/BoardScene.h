@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+#include "platform/ImageList.h"
+#include "rules/TBoard.h"
+
+#include <QWidget>
+
+class QPaintEvent;
+
+// A visible main-window-sized window of the offscreen platform whose paint
+// events show its canvas.
+class TBoardWindow : public QWidget {
+public:
+    TBoardWindow();
+    Canvas canvas;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The board on that window with 24 x 24 brick pictures (a see-through corner
+// each, so that the masked drawing is measured) and a field picture under the
+// field, dealt with the colour count from seed 1.
+struct TBoardScene {
+    explicit TBoardScene(int colourCount);
+
+    TBoardWindow window;
+    Bitmap field;
+    ImageList bricks;
+    TRandomSource random{1};
+    TBoard board{random};
+};
