@@ -12,6 +12,7 @@
 
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -64,6 +65,18 @@ protected:
         WriteBitmap("outside/bg.bmp", Solid(40, 30, Qt::red));
     }
     ~HostileSkin() override { WavePlayer::PlayAsync(nullptr); }
+
+    // Plays in the main window of the skin folder "skin", shown and painted.
+    static void PlayInWindow(const std::function<void(TForm4&)>& play)
+    {
+        SettingsKey::Write("SelectedSkin", "skin");
+        const TTestServices services;
+        TForm4 window(services, CurrentFolders());
+        EXPECT_EQ(window.Skin().FSkinFolder, "skin");
+        window.show();
+        window.FormPaint();
+        play(window);
+    }
 
     TempCurrentFolder Folder;
 };
@@ -146,15 +159,11 @@ TEST_F(HostileSkin, AFieldAtTheEdgeOfTheIntegersPaintsAndPlays)
 {
     Skin("[squares]\nSQUARES=3\nOFFSET=2147483000,2147483000\n[images]\nGrid=2147483000,-2147483000\n")
         .Picture("Grid.bmp", Solid(40, 28, Qt::gray));
-    SettingsKey::Write("SelectedSkin", "skin");
-    const TTestServices services;
-    TForm4 window(services, CurrentFolders());
-    EXPECT_EQ(window.Skin().FSkinFolder, "skin");
-    window.show();
-    window.FormPaint();
-    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::keyClick(&window, Qt::Key_Space);
-    EXPECT_EQ(window.Board().Score(), 0);
+    PlayInWindow([](TForm4& window) {
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(&window, Qt::Key_Space);
+        EXPECT_EQ(window.Board().Score(), 0);
+    });
 }
 
 // A place at the edge of the integers, whose sums pass them, and a tame place
@@ -177,19 +186,15 @@ protected:
             .Picture("about.bmp", SolidStrip({Qt::red, Qt::green}, 6, 4))
             .Picture("Star.bmp", Solid(5, 5, Qt::yellow))
             .Picture("numbers.bmp", SolidStrip(std::vector<QColor>(10, Qt::white), 3, 5));
-        SettingsKey::Write("SelectedSkin", "skin");
-        const TTestServices services;
-        TForm4 window(services, CurrentFolders());
-        EXPECT_EQ(window.Skin().FSkinFolder, "skin");
-        window.show();
-        window.FormPaint();
-        for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Return, Qt::Key_Space})
-            QTest::keyClick(&window, key);
-        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(5, 5));
-        window.ApplyLevelActions(1);
-        QTest::keyClick(&window, Qt::Key_Down);
-        const QImage image = window.WindowCanvas().Image().copy();
-        SettingsKey::Write("SelectedSkin", "");
+        QImage image;
+        PlayInWindow([&](TForm4& window) {
+            for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Return, Qt::Key_Space})
+                QTest::keyClick(&window, key);
+            QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(5, 5));
+            window.ApplyLevelActions(1);
+            QTest::keyClick(&window, Qt::Key_Down);
+            image = window.WindowCanvas().Image().copy();
+        });
         fs::remove_all("skin");
         return image;
     }

@@ -28,11 +28,12 @@ TSkinFolder CleanSkin(const std::string& description)
     return skin;
 }
 
-std::vector<std::string> Lines(const std::vector<TSkinProblem>& problems)
+std::vector<std::string> Lines(const std::vector<TSkinProblem>& problems, bool errorsOnly = false)
 {
     std::vector<std::string> lines;
     for (const TSkinProblem& problem : problems)
-        lines.push_back(problem.Text("skin"));
+        if (problem.Error || !errorsOnly)
+            lines.push_back(problem.Text("skin"));
     return lines;
 }
 
@@ -94,15 +95,6 @@ INSTANTIATE_TEST_SUITE_P(
         TFaultCase{"a base after the bricks", "[squares]\nBASE=skin\n", nullptr,
                    "skin/blokkari.ini:7: [squares] BASE: warning: comes after SQUARES, so it does not act on the bricks"}));
 
-std::vector<std::string> ErrorLines(const std::vector<TSkinProblem>& problems)
-{
-    std::vector<std::string> lines;
-    for (const TSkinProblem& problem : problems)
-        if (problem.Error)
-            lines.push_back(problem.Text("skin"));
-    return lines;
-}
-
 // A place whose right or bottom edge passes the integers, as the game meets it.
 struct TPlaceCase {
     const char* Place;
@@ -122,7 +114,7 @@ TEST_P(PastTheIntegers, IsAnErrorOfItsEntry)
     skin.Picture("Star.bmp", Solid(3, 3, Qt::yellow)).Picture("Big.bmp", Solid(10, 3, Qt::yellow));
     if (GetParam().Files)
         GetParam().Files(skin);
-    EXPECT_EQ(ErrorLines(CheckSkin(CurrentFolders(), "skin")), GetParam().Errors) << GetParam().Place;
+    EXPECT_EQ(Lines(CheckSkin(CurrentFolders(), "skin"), true), GetParam().Errors) << GetParam().Place;
 }
 
 const std::string Range = "past the coordinates' range (-2147483648 to 2147483647): ";
