@@ -90,9 +90,11 @@ private:
 
 }
 
+// Read-only, as flock needs no more, so that a player sharing the folder
+// locks a lock file another made; made as writable as the umask lets it be.
 TTableLock::TTableLock(const TTableStore& store, int colourCount)
     : FColourCount(colourCount),
-      FFile(::open(LockFile(store, colourCount).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+      FFile(::open(LockFile(store, colourCount).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666))
 {
     if (FFile < 0)
         TableSaveFailed(colourCount, std::strerror(errno));

@@ -17,7 +17,9 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -29,12 +31,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+QStringList SaverArguments(const fs::path& folder, int first, int step, int count)
+{
+    return {QString::fromStdString(folder.string()), QStringLiteral("5"), QString::number(first),
+            QString::number(step), QString::number(count)};
+}
+
 QProcess* StartSaver(const fs::path& folder, int first, int step, int count)
 {
     auto* saver = new QProcess;
-    saver->start(QStringLiteral(BLOKKARI_TABLE_SAVER),
-                 {QString::fromStdString(folder.string()), QStringLiteral("5"), QString::number(first),
-                  QString::number(step), QString::number(count)});
+    saver->start(QStringLiteral(BLOKKARI_TABLE_SAVER), SaverArguments(folder, first, step, count));
     EXPECT_TRUE(saver->waitForStarted());
     return saver;
 }
@@ -165,6 +171,36 @@ TEST(TableLock, AGameKilledWhileSavingLeavesAWholeFileAndNoHold)
     THighScoreTables tables{};
     TTableStore(folder.Path()).Read(tables, 5);
     EXPECT_EQ(tables.Total[0].Score, 100002);
+}
+
+// Two players share a portable game folder: the lock file one of them made is
+// not the other's to write, and the other's saves still take turns with it.
+TEST(TableLock, APlayerSharingTheFolderLocksTheLockFileAnotherMade)
+{
+    const TempFolder folder;
+    fs::permissions(folder.Path(), fs::perms::all);
+    const fs::path lock = folder.Path() / "hi5.bkx.lock";
+    const mode_t umaskBefore = ::umask(0002);
+    { const TTableLock made(TTableStore(folder.Path()), 5); }
+    ::umask(umaskBefore);
+    EXPECT_EQ(fs::status(lock).permissions(), fs::perms(0664)) << "made with the write bits the umask leaves";
+
+    // Another player: as root, the user nobody; else ourselves with no write permission.
+    fs::permissions(lock, fs::perms(0444));
+    QProcess other;
+    QStringList arguments = SaverArguments(folder.Path(), 500, 1, 3);
+    QString program = QStringLiteral(BLOKKARI_TABLE_SAVER);
+    if (::geteuid() == 0) {
+        arguments.prepend(program);
+        arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + arguments;
+        program = QStringLiteral("setpriv");
+    }
+    other.start(program, arguments);
+    ASSERT_TRUE(other.waitForFinished(30000));
+    EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    THighScoreTables tables{};
+    TTableStore(folder.Path()).Read(tables, 5);
+    EXPECT_EQ(tables.Total[0].Score, 502);
 }
 
 // The game's table is a link to a shared one, whose lock another game holds
