@@ -7,7 +7,6 @@
 
 #include <QDirIterator>
 #include <QImage>
-#include <QLabel>
 #include <QWidget>
 #include <algorithm>
 #include <filesystem>
