@@ -6,7 +6,6 @@
 
 #include <QLinearGradient>
 #include <QRadialGradient>
-#include <random>
 
 // The default skin: a deep blue window with the title on top, a light field
 // of 24-pixel bricks in five colours, and a panel with the numbers and the
@@ -176,55 +175,6 @@ void RenderDefaultSkin(const std::filesystem::path& root)
     SaveText(Description(), folder / "blokkari.ini");
 }
 
-// The key colour of a skin picture drawn see-through, as the game draws it.
-void DrawKeyed(QPainter& painter, QPoint at, const QImage& picture, int width)
-{
-    QImage piece = picture.copy(0, 0, width, picture.height()).convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < piece.height(); ++y)
-        for (int x = 0; x < piece.width(); ++x)
-            if (piece.pixelColor(x, y) == SkinKey)
-                piece.setPixelColor(x, y, Qt::transparent);
-    painter.drawImage(at, piece);
-}
-
-// The window of a game in play for the software centre: a fixed field of the
-// skin's bricks over its field picture, the buttons and pictures in place.
-QImage Screenshot()
-{
-    QImage shot = Background().convertToFormat(QImage::Format_RGB32);
-    QPainter painter(&shot);
-    painter.drawImage(FieldAt, FieldPicture(Cell, Margin, CellLight, CellDark, FieldFrame));
-    const QImage bricks = BrickStrip(DefaultSkinBricks(), Cell, CellLight);
-    const auto colours = static_cast<unsigned>(DefaultSkinBricks().size());
-    // A generator whose numbers every standard library agrees on.
-    std::minstd_rand random(20261222);
-    for (int column = 0; column < 20; ++column)
-        for (int row = 0; row < 14; ++row) {
-            const int colour = 1 + static_cast<int>(random() % colours);
-            painter.drawImage(FieldAt + QPoint(Margin + column * Cell, Margin + row * Cell), bricks,
-                              QRect(colour * Cell, 0, Cell, Cell));
-        }
-    DrawKeyed(painter, NewGameAt, CaptionButton(QStringLiteral("New game"), ButtonSize, Look(), PanelFill), ButtonSize.width());
-    DrawKeyed(painter, HighScoreAt, CaptionButton(QStringLiteral("High scores"), ButtonSize, Look(), PanelFill), ButtonSize.width());
-    DrawKeyed(painter, AboutAt, CaptionButton(QStringLiteral("About"), ButtonSize, Look(), PanelFill), ButtonSize.width());
-    DrawKeyed(painter, MinimizeAt, SymbolButton(false, SymbolSize, Look(), SkyTop), SymbolSize);
-    DrawKeyed(painter, CloseAt, SymbolButton(true, SymbolSize, CloseLook(), SkyTop), SymbolSize);
-    DrawKeyed(painter, SunAt, Ornament(OrnamentSize, PaintSun), OrnamentSize);
-    DrawKeyed(painter, StarAt, Star(), StarSize);
-    painter.setFont(ArtFont(18, false));
-    painter.setPen(NumberInk);
-    painter.drawText(ScorePlace.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("1369"));
-    painter.drawText(LevelPlace.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("2"));
-    painter.end();
-    return shot;
-}
-
-void RenderScreenshot(const std::filesystem::path& root)
-{
-    SavePngInFolder(Screenshot(), PackageFolder(root) / "screenshot.png");
-}
-
 const ArtRegistration Registration("default skin", RenderDefaultSkin);
-const ArtRegistration ScreenshotRegistration("screenshot of the default skin", RenderScreenshot);
 
 }
