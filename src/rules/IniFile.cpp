@@ -63,16 +63,16 @@ void IniFile::ReadLine(const std::string& line, int number, std::size_t& current
         const auto [at, added] = FSectionIndex.try_emplace(UpperCase(name), FSections.size());
         current = at->second;
         if (added)
-            FSections.push_back({name, {}, {}});
+            FSections.push_back({name, {}});
         return;
     }
     const std::size_t equals = line.find('=');
     if (current == NoSection || equals == std::string::npos)
         return;
-    TSection& section = FSections[current];
     const std::string key = Trimmed(line.substr(0, equals));
-    section.FirstLines.try_emplace(UpperCase(key), number);
-    section.Entries.push_back({key, Unquoted(Trimmed(line.substr(equals + 1))), number});
+    // Looked up by hash, so that a section of many keys reads in linear time.
+    const bool first = FFirstLines.try_emplace(FirstLineKey(current, key), number).second;
+    FSections[current].Entries.push_back({key, Unquoted(Trimmed(line.substr(equals + 1))), number, first});
 }
 
 std::size_t IniFile::FindSection(const std::string& name) const
@@ -81,16 +81,20 @@ std::size_t IniFile::FindSection(const std::string& name) const
     return found == FSectionIndex.end() ? NoSection : found->second;
 }
 
+// A key in upper case cannot hold the line break that ends it.
+std::string IniFile::FirstLineKey(std::size_t section, const std::string& key)
+{
+    return UpperCase(key) + '\n' + std::to_string(section);
+}
+
 std::vector<std::string> IniFile::ReadSectionValues(const std::string& section) const
 {
     std::vector<std::string> values;
     const std::size_t found = FindSection(section);
     if (found == NoSection)
         return values;
-    // Looked up by hash, so that a section of many keys reads in linear time.
-    const TSection& read = FSections[found];
-    for (const TEntry& entry : read.Entries)
-        if (read.FirstLines.at(UpperCase(entry.Key)) == entry.Line && !entry.Value.empty())
+    for (const TEntry& entry : FSections[found].Entries)
+        if (entry.First && !entry.Value.empty())
             values.push_back(entry.Key + "=" + entry.Value);
     return values;
 }
@@ -100,8 +104,8 @@ int IniFile::LineOf(const std::string& section, const std::string& key) const
     const std::size_t found = FindSection(section);
     if (found == NoSection)
         return 0;
-    const auto line = FSections[found].FirstLines.find(UpperCase(key));
-    return line == FSections[found].FirstLines.end() ? 0 : line->second;
+    const auto line = FFirstLines.find(FirstLineKey(found, key));
+    return line == FFirstLines.end() ? 0 : line->second;
 }
 
 std::vector<std::string> IniFile::ReadSections() const

@@ -26,12 +26,12 @@ private:
         std::string Key;
         std::string Value;
         int Line;
+        // The first entry of its key in its section, in any case.
+        bool First;
     };
     struct TSection {
         std::string Name;
         std::vector<TEntry> Entries;
-        // The line of each key's first entry, by the key in upper case.
-        std::unordered_map<std::string, int> FirstLines;
     };
 
     static constexpr std::size_t NoSection = static_cast<std::size_t>(-1);
@@ -39,8 +39,11 @@ private:
     IniFile() = default;
     void ReadLine(const std::string& line, int number, std::size_t& current);
     std::size_t FindSection(const std::string& name) const;
+    static std::string FirstLineKey(std::size_t section, const std::string& key);
 
     std::vector<TSection> FSections;
     // Each section's index by its name in upper case.
     std::unordered_map<std::string, std::size_t> FSectionIndex;
+    // The line of each key's first entry in its section (FirstLineKey).
+    std::unordered_map<std::string, int> FFirstLines;
 };
