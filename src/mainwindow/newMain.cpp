@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QScreen>
-#include <cstdlib>
 #include <ctime>
 
 TForm4::TForm4(const TServices& services, const TGameFolders& folders, QWidget* parent)

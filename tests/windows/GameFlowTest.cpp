@@ -5,6 +5,7 @@
 #include "mainwindow/Mess.h"
 #include "mainwindow/newMain.h"
 #include "minigame/HiddenForm.h"
+#include "minigame/PaintBox.h"
 #include "platform/SettingsKey.h"
 #include "platform/WavePlayer.h"
 #include "rules/HighScoreTables.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -695,6 +697,146 @@ TEST_F(GameFlow, FormPaintDrawsBackgroundPicturesButtonsAndField)
     for (const QPoint button : {About, NewGame, Close, HighScore})
         EXPECT_EQ(Shown(button), Released);
     EXPECT_EQ(Shown(CellPoint(7, 7)), BrickColours[Board().Cell(7, 7)]);
+}
+
+// The input a window is handed, each with what a label showed at that moment.
+class TDelivered : public QObject {
+public:
+    // Activations are noted for the first window only.
+    TDelivered(const std::vector<QObject*>& windows, const QLabel& label) : Window(windows.front()), FLabel(label)
+    {
+        for (QObject* window : windows)
+            window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        const std::string name = receiver->metaObject()->className();
+        switch (event->type()) {
+        case QEvent::KeyPress: Note(name + " key " + static_cast<QKeyEvent*>(event)->text().toStdString()); break;
+        case QEvent::MouseButtonPress: Note(name + " press"); break;
+        case QEvent::MouseButtonRelease: Note(name + " release"); break;
+        case QEvent::WindowActivate:
+            if (receiver == Window)
+                Note(name + " activate");
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+    const QObject* Window;
+    std::vector<std::string> Log;
+
+private:
+    void Note(const std::string& what) { Log.push_back(what + ", showing '" + FLabel.text().toStdString() + "'"); }
+    const QLabel& FLabel;
+};
+
+class HeldInput : public GameFlow {
+protected:
+    void SetUp() override
+    {
+        GameFlow::SetUp();
+        GameSkin("default", 3);
+        Start();
+        Services.HoldTime = true;
+    }
+
+    // As the window system activates a window.
+    void ActivateSpontaneously()
+    {
+        QEvent activation(QEvent::WindowActivate);
+        QSpontaneKeyEvent::setSpontaneous(&activation);
+        QCoreApplication::instance()->notify(&Window(), &activation);
+    }
+
+    // A group of three at the bottom of column 0 under eleven bricks, which
+    // fall three rows.
+    void GroupOfThreeUnderEleven()
+    {
+        OneColourField();
+        for (const int row : {11, 12, 13})
+            Board().SetCell(0, row, 2);
+        Window().FormPaint();
+    }
+};
+
+TEST_F(HeldInput, ClicksKeysAndActivationsDuringAPressWaitForItsFallsAndScoreInOrder)
+{
+    GroupOfThreeUnderEleven();
+    TDelivered delivered({&Window(), Windows().HiddenForm->PaintBox1}, *Window().Score);
+    Windows().HiddenForm->show();
+    Click(CellPoint(0, 13));
+    Type(Qt::Key_NumberSign);
+    ActivateSpontaneously();
+    QTest::mouseClick(Windows().HiddenForm->PaintBox1, Qt::LeftButton, {}, QPoint(2, 2));
+    Type(Qt::Key_Escape);
+    EXPECT_TRUE(delivered.Log.size() == 1 && delivered.Log[0] == "TForm4 press, showing ''") << "only the press";
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_FALSE(Windows().Form3->isVisible());
+    Services.PassTime();
+    EXPECT_EQ(delivered.Log, (std::vector<std::string>{
+                                 "TForm4 press, showing ''", "TForm4 release, showing '4'", "TForm4 key #, showing '4'",
+                                 "TForm4 activate, showing '4'", "TPaintBox press, showing '4'",
+                                 "TPaintBox release, showing '4'", "TForm4 key \x1B, showing '4'"}));
+    EXPECT_TRUE(Windows().Form3->isVisible()) << "# opened the tables";
+    EXPECT_FALSE(Window().isVisible()) << "Escape came last and quit";
+}
+
+// The frames and pauses of the falls: three passes that move, a frame's wait
+// after each; a paint meanwhile shows the canvas as it stands.
+TEST_F(HeldInput, APaintDuringTheFallsShowsTheFieldAsFarAsItHasFallen)
+{
+    GroupOfThreeUnderEleven();
+    Services.Pauses.clear();
+    Click(CellPoint(0, 13));
+    EXPECT_EQ(Board().Cell(0, 13), 1) << "the field has settled";
+    EXPECT_EQ(Shown(CellPoint(0, 13)), QColor(60, 60, 60)) << "the first frame has the gap still at the bottom";
+    EXPECT_EQ(Shown(CellPoint(0, 0)), QColor(60, 60, 60));
+    EXPECT_EQ(Shown(CellPoint(0, 1)), BrickColours[1]);
+    const QRect field(FieldLeft, FieldTop, 200, 140);
+    EXPECT_EQ(Window().grab(field).toImage().convertToFormat(QImage::Format_RGB32),
+              Window().WindowCanvas().Image().copy(field));
+    Services.PassTime();
+    EXPECT_EQ(Services.Pauses, (std::vector<int>{16, 16, 16}));
+    EXPECT_EQ(Shown(CellPoint(0, 13)), BrickColours[1]);
+    EXPECT_EQ(Shown(CellPoint(0, 2)), QColor(60, 60, 60));
+}
+
+// Space comes after the closings of the cleared field, the next field's
+// reveal, the note and the new level.
+TEST_F(HeldInput, AKeyDuringTheLastPressOfALevelWaitsForTheRevealAndTheNewLevel)
+{
+    TDelivered delivered({&Window()}, *Window().Level);
+    OneColourField();
+    Click(CellPoint(4, 4));
+    Type(Qt::Key_Space);
+    while (Services.Due() > 0 && Window().Level->text() == "1")
+        Services.Tick();
+    EXPECT_EQ(Window().Level->text(), "2");
+    EXPECT_EQ(delivered.Log, (std::vector<std::string>{"TForm4 press, showing '1'"}));
+    Services.PassTime();
+    EXPECT_EQ(delivered.Log.back(), "TForm4 key  , showing '2'");
+}
+
+// The mini-game's falls hold the main window's input too.
+TEST_F(HeldInput, AKeyDuringTheMiniGamesFallsWaitsForItsScore)
+{
+    THiddenForm& mini = *Windows().HiddenForm;
+    mini.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mini));
+    TDelivered delivered({&Window()}, *mini.Score);
+    for (int column = 0; column < TMiniBoard::FieldSize; ++column)
+        for (int row = 0; row < TMiniBoard::FieldSize; ++row)
+            mini.Board().SetCell(column, row, static_cast<std::uint8_t>(column < 2 && row == 13 ? 1 : 2 + (column + row) % 2));
+    mini.FormPaint();
+    const TPoint origin = TMiniBoard::CellOrigin(0, 13, 22);
+    QTest::mouseClick(mini.PaintBox1, Qt::LeftButton, {}, QPoint(origin.X + 11, origin.Y + 11));
+    Type(Qt::Key_Space);
+    EXPECT_TRUE(delivered.Log.empty());
+    Services.PassTime();
+    EXPECT_EQ(delivered.Log, (std::vector<std::string>{"TForm4 key  , showing '1'"}));
 }
 
 }
