@@ -10,7 +10,6 @@
 #include "rules/TBoard.h"
 #include "rules/TextCase.h"
 #include "rules/TextParts.h"
-#include "skins/LevelActions.h"
 #include "skins/SkinFiles.h"
 #include "skins/SkinReader.h"
 #include "skins/SkinSections.h"
@@ -264,7 +263,7 @@ private:
 
     // Every place the skin gives that passes the integers is an error: the
     // game draws only what lies in its window, so the author meant another place.
-    void CheckPlaces(TSkinLoad& load)
+    void CheckPlaces(const TSkinLoad& load)
     {
         CheckImagePlaces(load.Skin);
         CheckFieldPlace(load);
@@ -331,38 +330,93 @@ private:
         }
     }
 
-    // The level actions played as a player meets them: every level in turn,
-    // and again in a new game, which starts from the looks the last level left.
-    void CheckLevelActionPlaces(TSkinState& skin)
+    // The level actions' places, whatever order the levels come in: each move
+    // with the widest and highest picture the name shows at any level, each
+    // replacing picture at the farthest place the picture moves to.
+    void CheckLevelActionPlaces(const TSkinState& skin)
     {
-        std::vector<const TLevelAction*> played;
+        std::vector<TActionPlace> places;
         for (const TLevelAction& action : skin.FLevelActions)
             if (action.AtLevel >= 1 && action.Kind != lkNone)
-                played.push_back(&action);
-        std::stable_sort(played.begin(), played.end(),
-            [](const TLevelAction* a, const TLevelAction* b) { return a->AtLevel < b->AtLevel; });
-        std::set<const TLevelAction*> reported;
-        for (int game = 0; game < 2; ++game)
-            for (const TLevelAction* action : played)
-                if (const std::string problem = PlayedProblem(skin, *action); !problem.empty()
-                    && reported.insert(action).second)
-                    LevelActionProblem(true, *action, problem);
+                if (const std::optional<TActionPlace> place = ActionPlace(skin, action))
+                    places.push_back(*place);
+        std::map<const TSkinButton*, TReach> reach;
+        for (const TActionPlace& place : places) {
+            const TRect& shown = place.Picture->Rect;
+            TReach& far = reach.try_emplace(place.Picture, TReach { shown.Left, shown.Top, shown.Width(),
+                                                               shown.Height() }).first->second;
+            if (place.Action->Kind == lkMove) {
+                far.Left = std::max(far.Left, place.X);
+                far.Top = std::max(far.Top, place.Y);
+            } else {
+                far.Width = std::max(far.Width, place.X);
+                far.Height = std::max(far.Height, place.Y);
+            }
+        }
+        for (const TActionPlace& place : places) {
+            const TReach& far = reach.at(place.Picture);
+            const TWideRect at = place.Action->Kind == lkMove
+                ? TWideRect::Placed(place.X, place.Y, far.Width, far.Height)
+                : TWideRect::Placed(far.Left, far.Top, place.X, place.Y);
+            if (const std::string problem = PastTheIntegers("the picture", at); !problem.empty())
+                LevelActionProblem(true, *place.Action, problem);
+        }
     }
 
-    // What goes wrong when the game plays the action; empty when nothing does.
-    static std::string PlayedProblem(TSkinState& skin, const TLevelAction& action)
+    // What a level action gives its picture: a move its corner, a replace its size.
+    struct TActionPlace {
+        const TLevelAction* Action;
+        const TSkinButton* Picture;
+        std::int64_t X;
+        std::int64_t Y;
+    };
+    // A picture's farthest corner and largest size over the level actions.
+    struct TReach {
+        std::int64_t Left;
+        std::int64_t Top;
+        std::int64_t Width;
+        std::int64_t Height;
+    };
+
+    // None for an action on no picture, and for one that the game would
+    // refuse when its level begins, which is reported here.
+    std::optional<TActionPlace> ActionPlace(const TSkinState& skin, const TLevelAction& action)
     {
-        const CommaText items(action.Argument);
         try {
+            const CommaText items(action.Argument);
+            const TSkinButton* picture = items.Count() > 0 ? PictureNamed(skin, items.Item(0) + ".bmp") : nullptr;
+            if (!picture)
+                return std::nullopt;
             if (action.Kind == lkMove)
-                MoveImage(skin, action.Argument);
-            else
-                ReplaceImage(skin, action.Argument);
+                return TActionPlace { &action, picture, items.Integer(1), items.Integer(2) };
+            const QSize size = ReplacingSize(*skin.FSource, items.Item(1) + ".bmp");
+            return TActionPlace { &action, picture, size.width(), size.height() };
         } catch (const Exception& error) {
-            return error.Message();
+            LevelActionProblem(true, action, error.Message());
+            return std::nullopt;
         }
-        const TSkinButton* picture = items.Count() > 0 ? PictureNamed(skin, items.Item(0) + ".bmp") : nullptr;
-        return picture ? PastTheIntegers("the picture", TWideRect::Of(picture->Rect)) : "";
+    }
+
+    // A replacing picture's size from its header, read once for all the
+    // actions that name it; raises what the game would.
+    QSize ReplacingSize(const TSkinSource& source, const std::string& name)
+    {
+        auto found = FReplacingSizes.find(name);
+        if (found == FReplacingSizes.end()) {
+            std::string error;
+            std::optional<QSize> size;
+            try {
+                size = Bitmap::ClaimedSize(source.Read(name, MaxPictureBytes));
+                if (!size)
+                    error = "Bitmap image is not valid";
+            } catch (const Exception& raised) {
+                error = raised.Message();
+            }
+            found = FReplacingSizes.try_emplace(name, size.value_or(QSize()), error).first;
+        }
+        if (!found->second.second.empty())
+            throw Exception(found->second.second);
+        return found->second.first;
     }
 
     void CheckBase(const TSkinState& skin)
@@ -481,6 +535,8 @@ private:
     std::optional<TSkinSource> FSource;
     IniFile FDescription;
     TActionEntries FActionEntries;
+    // Each replacing picture's size, or the error the game raises for it.
+    std::map<std::string, std::pair<QSize, std::string>> FReplacingSizes;
     std::vector<TSkinProblem> FProblems;
 };
 

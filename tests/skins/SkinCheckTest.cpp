@@ -138,11 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
         TPlaceCase{"a wider picture in place", "Star=2147483640,1\n[LEVEL_3]\nREPLACE=Star,Big\n", nullptr,
                    {"skin/blokkari.ini:8: [LEVEL_3] REPLACE: error: puts the picture " + Range
                     + "right edge 2147483650"}},
-        TPlaceCase{"a move of the wider picture in the next game",
+        TPlaceCase{"a move of a picture that a later level widens, as the next game meets it",
                    "Star=1,1\n[LEVEL_1]\nMOVE=Star,2147483640,1\n[LEVEL_2]\nREPLACE=Star,Big\n", nullptr,
-                   {"skin/blokkari.ini:10: [LEVEL_2] REPLACE: error: puts the picture " + Range
-                        + "right edge 2147483650",
-                    "skin/blokkari.ini:8: [LEVEL_1] MOVE: error: puts the picture " + Range + "right edge 2147483650"}},
+                   {"skin/blokkari.ini:8: [LEVEL_1] MOVE: error: puts the picture " + Range + "right edge 2147483650",
+                    "skin/blokkari.ini:10: [LEVEL_2] REPLACE: error: puts the picture " + Range
+                        + "right edge 2147483650"}},
+        TPlaceCase{"a replacing picture that is missing", "Star=1,1\n[LEVEL_2]\nREPLACE=Star,Gone\n", nullptr,
+                   {"skin/blokkari.ini:8: [LEVEL_2] REPLACE: error: Cannot open file skin\\Gone.bmp"}},
         TPlaceCase{"a move to no number, met when its level begins", "Star=1,1\n[LEVEL_2]\nMOVE=Star,x,1\n", nullptr,
                    {"skin/blokkari.ini:8: [LEVEL_2] MOVE: error: 'x' is not a valid integer value"}}));
 
