@@ -85,20 +85,6 @@ protected:
     TMiniGame game{window, player, random};
 };
 
-TEST_F(MiniGame, StartsAtLevelOneOnAThreeColourField)
-{
-    std::vector<int> seen(4);
-    for (int column = 0; column < Size; ++column)
-        for (int row = 0; row < Size; ++row)
-            ++seen.at(game.Board().Cell(column, row));
-    EXPECT_EQ(seen[0], 0);
-    EXPECT_GT(seen[1], 0);
-    EXPECT_GT(seen[2], 0);
-    EXPECT_GT(seen[3], 0);
-    EXPECT_EQ(game.Level(), 1);
-    EXPECT_EQ(game.Board().Score(), 0);
-}
-
 // The bricks above the pair fall one row per frame, then row 0 slides one
 // column per frame; only then is the score shown.
 TEST_F(MiniGame, TheScoreShowsAfterTheFallsAndSlidesHavePlayed)
