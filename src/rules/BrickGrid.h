@@ -21,7 +21,6 @@ public:
     std::uint8_t operator()(int column, int row) const { return FCells[Index(column, row)]; }
 
     void Empty() { FCells.fill(0); }
-    bool operator==(const TBrickGrid&) const = default;
 
     // Every cell of the field set to the value; the border stays as it is.
     void SetField(std::uint8_t value)
