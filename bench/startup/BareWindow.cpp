@@ -1,10 +1,12 @@
-// The floor the game's start-up is measured against: a bare frameless Qt
+// The floors the game's start-up is measured against: a bare frameless Qt
 // window of the given size, painted in one colour, in a program that opens
-// SDL2 audio as the game does.
+// SDL2 audio as the game does; with a text, the window shows it in one line
+// (a QLabel), so that the fonts are read as for the game's first caption.
 //
-//     blokkari_bare_window <width> <height>
+//     blokkari_bare_window <width> <height> [text]
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QWidget>
 #include <SDL.h>
@@ -39,6 +41,10 @@ int main(int argc, char** argv)
     TBareWindow window;
     window.setWindowFlags(Qt::FramelessWindowHint);
     window.resize(argc > 2 ? std::atoi(argv[1]) : 640, argc > 2 ? std::atoi(argv[2]) : 480);
+    if (argc > 3) {
+        auto* line = new QLabel(QString::fromLocal8Bit(argv[3]), &window);
+        line->move(8, 8);
+    }
     window.show();
     return QApplication::exec();
 }

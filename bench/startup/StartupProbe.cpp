@@ -1,8 +1,8 @@
 // Starts a program and watches it from outside, on the X display: when its
 // first window maps, when that window is first drawn (the X DAMAGE extension),
-// and its resident memory a while after the map (/proc). Then ends it.
+// and its resident memory at a given time after the start (/proc). Then ends it.
 //
-//     blokkari_startup_probe <milliseconds after the map> <program> [arguments...]
+//     blokkari_startup_probe <milliseconds after the start> <program> [arguments...]
 //
 // prints "<map ms> <first paint ms> <resident KiB>", times from the start.
 
@@ -74,7 +74,7 @@ int IgnoreError(Display*, XErrorEvent*)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <milliseconds after the map> <program> [arguments...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <milliseconds after the start> <program> [arguments...]\n", argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -106,7 +106,7 @@ int main(int argc, char** argv)
         }
     }
     if (map >= 0)
-        std::this_thread::sleep_until(start + std::chrono::duration<double, std::milli>(map + std::atof(argv[1])));
+        std::this_thread::sleep_until(start + std::chrono::duration<double, std::milli>(std::atof(argv[1])));
     const long resident = ResidentKiB(program);
     kill(program, SIGTERM);
     waitpid(program, nullptr, 0);
