@@ -90,13 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TRouted routed = Route(request, limit, TRateLimit::TClock::now());
     TResponse response;
     if (const auto* upload = std::get_if<TUploadJob>(&routed)) {
-        const std::vector<TRankedRow> games{{1, upload->Row, 1}};
+        const std::vector<TRankedRow> games{{1, upload->Row}};
         CheckPages(games);
         response = UploadAnswer(TUploadResult::Stored);
     } else if (const auto* page = std::get_if<TPageJob>(&routed)) {
         TScoreRow game;
         game.Name = "Ann";
-        TOneGameDatabase database({1, game, 1});
+        TOneGameDatabase database({1, game});
         response = PageAnswer(*page, PageReading(*page)(database));
     } else {
         response = std::get<TResponse>(routed);
