@@ -6,6 +6,9 @@
 #include "mainwindow/Mess.h"
 #include "mainwindow/newMain.h"
 #include "minigame/HiddenForm.h"
+#include "platform/Services.h"
+#include "rules/TMiniGame.h"
+#include "rules/Upload.h"
 
 #include <QEvent>
 #include <QEventLoop>
@@ -33,8 +36,8 @@ private:
     QEventLoop& FLoop;
 };
 
-// The main window is on the screen before the other windows are made; input
-// waits in the queue meanwhile.
+// The main window is on the screen before anything else is read; input waits
+// in the queue meanwhile.
 void ShowAndPaint(QWidget& window)
 {
     QEventLoop loop;
@@ -44,52 +47,81 @@ void ShowAndPaint(QWidget& window)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-void ConnectMainWindow(const TForms& forms)
+void ConnectMainWindow(TForms& forms)
 {
-    TForm4* main = forms.Form4.get();
-    TForm2* about = forms.Form2.get();
-    TForm3* highScores = forms.Form3.get();
-    TNote* note = forms.Note.get();
-    main->SetSkinChooser(about);
-    QObject::connect(main, &TForm4::SkinInUseHandedOver, about,
-                     [about](const std::string& folder) { about->FCurrentSkin = folder; });
-    QObject::connect(main, &TForm4::AboutBoxWanted, about, &TForm2::ShowBox);
-    QObject::connect(main, &TForm4::HighScoresWanted, highScores, &TForm3::OpenTables);
-    QObject::connect(main, &TForm4::GameEnded, highScores, &TForm3::CheckHighScore);
-    QObject::connect(main, &TForm4::NoteWanted, note, [note](const Bitmap& picture) {
-        note->SetPicture(picture);
-        note->ShowNote();
+    TForm4* main = &forms.Form4();
+    QObject::connect(main, &TForm4::SkinInUseHandedOver, main,
+                     [&forms](const std::string& folder) { forms.Form2().FCurrentSkin = folder; });
+    QObject::connect(main, &TForm4::AboutBoxWanted, main, [&forms] { forms.Form2().ShowBox(); });
+    QObject::connect(main, &TForm4::HighScoresWanted, main,
+                     [&forms](int colourCount) { forms.Form3().OpenTables(colourCount); });
+    QObject::connect(main, &TForm4::GameEnded, main,
+                     [&forms](const TGameResult& result, int level, int colourCount) {
+                         forms.Form3().CheckHighScore(result, level, colourCount);
+                     });
+    QObject::connect(main, &TForm4::NoteWanted, main, [&forms](const Bitmap& picture) {
+        forms.Note().SetPicture(picture);
+        forms.Note().ShowNote();
     });
 }
 
-void ConnectAboutBox(const TForms& forms)
-{
-    THiddenForm* hidden = forms.HiddenForm.get();
-    QObject::connect(forms.Form2.get(), &TForm2::HiddenCodeTyped, hidden, [hidden] { hidden->setVisible(true); });
 }
 
-}
-
-TForms::TForms() = default;
-TForms::TForms(TForms&&) noexcept = default;
-TForms::~TForms() = default;
-
-TForms CreateForms(const TServices& services, const TGameFolders& folders, const std::vector<std::string>& arguments,
-                   TFirstSkinRead firstSkin)
+TForms::TForms(const TServices& services, const TGameFolders& folders, std::vector<std::string> arguments,
+               TFirstSkinRead firstSkin)
+    : FServices(services), FFolders(folders), FArguments(std::move(arguments)),
+      FForm4(std::make_unique<TForm4>(services, folders, std::move(firstSkin)))
 {
-    TForms forms;
-    forms.Form4 = std::make_unique<TForm4>(services, folders, std::move(firstSkin));
-    ShowAndPaint(*forms.Form4);
+    ShowAndPaint(*FForm4);
     // A first start writes the desktop files; the window need not wait for them.
     InitSettings(folders);
-    // The main window is the parent of the others, so that on a desktop they
-    // stay above it; each is still a window of its own.
-    QWidget* main = forms.Form4.get();
-    forms.Form2 = std::make_unique<TForm2>(services, folders, main);
-    forms.Form3 = std::make_unique<TForm3>(services, folders.GameFolder, arguments, main);
-    forms.Note = std::make_unique<TNote>(main);
-    forms.HiddenForm = std::make_unique<THiddenForm>(services, main);
-    ConnectMainWindow(forms);
-    ConnectAboutBox(forms);
+    FIdentity = TPlayerIdentity::Read();
+    FMiniField.emplace(TMiniGame::FirstField(*services.Random));
+    if (UploadRequest(FArguments))
+        Form3();
+}
+
+TForms::~TForms() = default;
+
+// The main window is the parent of the others, so that on a desktop they stay
+// above it; each is still a window of its own.
+
+TForm2& TForms::Form2()
+{
+    if (!FForm2) {
+        FForm2 = std::make_unique<TForm2>(FServices, FFolders, FForm4.get());
+        FForm4->SetSkinChooser(FForm2.get());
+        QObject::connect(FForm2.get(), &TForm2::HiddenCodeTyped, FForm2.get(),
+                         [this] { HiddenForm().setVisible(true); });
+    }
+    return *FForm2;
+}
+
+TForm3& TForms::Form3()
+{
+    if (!FForm3)
+        FForm3 = std::make_unique<TForm3>(FServices, FFolders.GameFolder, FArguments, *FIdentity, FForm4.get());
+    return *FForm3;
+}
+
+TNote& TForms::Note()
+{
+    if (!FNote)
+        FNote = std::make_unique<TNote>(FForm4.get());
+    return *FNote;
+}
+
+THiddenForm& TForms::HiddenForm()
+{
+    if (!FHiddenForm)
+        FHiddenForm = std::make_unique<THiddenForm>(FServices, *FMiniField, FForm4.get());
+    return *FHiddenForm;
+}
+
+std::unique_ptr<TForms> CreateForms(const TServices& services, const TGameFolders& folders,
+                                    const std::vector<std::string>& arguments, TFirstSkinRead firstSkin)
+{
+    auto forms = std::make_unique<TForms>(services, folders, arguments, std::move(firstSkin));
+    ConnectMainWindow(*forms);
     return forms;
 }

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,7 +57,7 @@ int main(int argc, char** argv)
         // the substitution table half written.
         Application::SubstituteFormFont();
         const TDisplayWarmUp displayWarmUp(warmUp);
-        const TForms forms = CreateForms(SystemServices(), folders, arguments, std::move(firstSkin));
+        const std::unique_ptr<TForms> forms = CreateForms(SystemServices(), folders, arguments, std::move(firstSkin));
         Application::Run();
     } catch (const Exception& error) {
         Application::ShowException(SystemServices(), error);

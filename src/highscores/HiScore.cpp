@@ -20,8 +20,19 @@
 #include <QScreen>
 #include <string>
 
+TPlayerIdentity TPlayerIdentity::Read()
+{
+    return {SettingsKey::Read("HiName"), SettingsKey::Read("HiEmail"), SettingsKey::Read("HiOrganisation")};
+}
+
 TForm3::TForm3(const TServices& services, const std::filesystem::path& tableFolder,
                const std::vector<std::string>& arguments, QWidget* parent)
+    : TForm3(services, tableFolder, arguments, TPlayerIdentity::Read(), parent)
+{
+}
+
+TForm3::TForm3(const TServices& services, const std::filesystem::path& tableFolder,
+               const std::vector<std::string>& arguments, const TPlayerIdentity& identity, QWidget* parent)
     : QWidget(parent), FServices(services), FStore(tableFolder), FUi(std::make_unique<Ui::TForm3>())
 {
     FUi->setupUi(this);
@@ -41,7 +52,7 @@ TForm3::TForm3(const TServices& services, const std::filesystem::path& tableFold
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     ExamineCommandLine(arguments);
-    LoadIdentity();
+    LoadIdentity(identity);
 }
 
 TForm3::~TForm3() = default;
@@ -103,12 +114,11 @@ void TForm3::LimitTexts()
         edit->setValidator(validator);
 }
 
-void TForm3::LoadIdentity()
+void TForm3::LoadIdentity(const TPlayerIdentity& identity)
 {
-    HiName->setText(FromAnsi(SettingsKey::Read("HiName")));
-    HiEmail->setText(FromAnsi(SettingsKey::Read("HiEmail")));
-    const std::string organisation = SettingsKey::Read("HiOrganisation");
-    Edit1->setText(organisation.empty() ? QStringLiteral("Unknown") : FromAnsi(organisation));
+    HiName->setText(FromAnsi(identity.Name));
+    HiEmail->setText(FromAnsi(identity.Email));
+    Edit1->setText(identity.Organisation.empty() ? QStringLiteral("Unknown") : FromAnsi(identity.Organisation));
 }
 
 bool TForm3::Qualifies(std::span<const THighScoreEntry> table, int score) const

@@ -29,6 +29,16 @@ class HeaderControl;
 class UrlLink;
 struct TServices;
 
+// What the high-score window shows of the player when it is built: the name,
+// the e-mail address and the organisation from the settings store.
+struct TPlayerIdentity {
+    std::string Name;
+    std::string Email;
+    std::string Organisation;
+
+    static TPlayerIdentity Read();
+};
+
 // The high-score window: the four tables of one colour count in one list, the
 // entry panel for a qualifying game and the synchronisation panel.
 class TForm3 : public QWidget {
@@ -36,9 +46,12 @@ class TForm3 : public QWidget {
 public:
     // The tables are the files of the table folder. An upload start among the
     // arguments opens the window on its table with the synchronisation panel.
-    // A parent window keeps it above itself.
+    // A parent window keeps it above itself. The player's identity is read
+    // from the settings store now, unless it was read earlier and handed in.
     TForm3(const TServices& services, const std::filesystem::path& tableFolder,
            const std::vector<std::string>& arguments, QWidget* parent = nullptr);
+    TForm3(const TServices& services, const std::filesystem::path& tableFolder,
+           const std::vector<std::string>& arguments, const TPlayerIdentity& identity, QWidget* parent = nullptr);
     ~TForm3() override;
 
     // The game-over hand-off: shows the tables of the colour count and, when
@@ -84,7 +97,7 @@ private:
     void InstallLineDrawer();
     void ConnectHandlers();
     void LimitTexts();
-    void LoadIdentity();
+    void LoadIdentity(const TPlayerIdentity& identity);
     void PreviewKeys();
     void ExamineCommandLine(const std::vector<std::string>& arguments);
 

@@ -6,8 +6,13 @@
 #include "ui_HiddenForm.h"
 
 THiddenForm::THiddenForm(const TServices& services, QWidget* parent)
+    : THiddenForm(services, TMiniGame::FirstField(*services.Random), parent)
+{
+}
+
+THiddenForm::THiddenForm(const TServices& services, const TMiniBoard& firstField, QWidget* parent)
     : QWidget(parent, Qt::Window), FServices(services), FUi(std::make_unique<Ui::THiddenForm>()), FClock(services),
-      FGame(*this, FClock, *services.Random)
+      FGame(*this, FClock, firstField)
 {
     FUi->setupUi(this);
     PaintBox1 = FUi->PaintBox1;
@@ -15,7 +20,6 @@ THiddenForm::THiddenForm(const TServices& services, QWidget* parent)
     Level = FUi->Level;
     connect(PaintBox1, &TPaintBox::Paint, this, &THiddenForm::FormPaint);
     connect(PaintBox1, &TPaintBox::MouseDown, this, &THiddenForm::PaintBox1MouseDown);
-    FGame.Start();
 }
 
 THiddenForm::~THiddenForm() = default;

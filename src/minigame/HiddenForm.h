@@ -20,7 +20,10 @@ class THiddenForm : public QWidget, private IMiniGameView {
     Q_OBJECT
 
 public:
+    // Deals its first field from the services' random source.
     explicit THiddenForm(const TServices& services, QWidget* parent = nullptr);
+    // Plays on a first field dealt before the window was built.
+    THiddenForm(const TServices& services, const TMiniBoard& firstField, QWidget* parent = nullptr);
     ~THiddenForm() override;
 
     TPaintBox* PaintBox1;

@@ -1,5 +1,12 @@
 #include "rules/TMiniGame.h"
 
+TMiniBoard TMiniGame::FirstField(TRandomSource& random)
+{
+    TMiniBoard field(random);
+    field.Fill(ColourCount);
+    return field;
+}
+
 void TMiniGame::Start()
 {
     FBoard.Clear();

@@ -31,6 +31,14 @@ public:
         : FView(view), FPlayer(player), FBoard(random)
     {
     }
+    // A game on a first field dealt before its window was built.
+    TMiniGame(IMiniGameView& view, IAnimationPlayer& player, const TMiniBoard& firstField)
+        : FView(view), FPlayer(player), FBoard(firstField)
+    {
+    }
+
+    // The first field as Start deals it.
+    static TMiniBoard FirstField(TRandomSource& random);
 
     // The first field: level 1, no score.
     void Start();

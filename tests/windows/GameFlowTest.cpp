@@ -106,12 +106,12 @@ protected:
 
     void Start()
     {
-        FWindows.emplace(CreateForms(Services, CurrentFolders(), {}, TFirstSkinRead(CurrentFolders(), StartingSkin(CurrentFolders()))));
+        FWindows = CreateForms(Services, CurrentFolders(), {}, TFirstSkinRead(CurrentFolders(), StartingSkin(CurrentFolders())));
         SettingsKey::Write("HiName", "");
     }
 
     TForms& Windows() { return *FWindows; }
-    TForm4& Window() { return *Windows().Form4; }
+    TForm4& Window() { return Windows().Form4(); }
     TBoard& Board() { return Window().Board(); }
 
     QColor Shown(QPoint point) { return Window().WindowCanvas().Image().pixelColor(point); }
@@ -183,7 +183,7 @@ protected:
     const std::vector<std::string>& Messages = Services.Messages;
 
 private:
-    std::optional<TForms> FWindows;
+    std::unique_ptr<TForms> FWindows;
 };
 
 // Notes which windows exist when the main window first paints.
@@ -212,7 +212,6 @@ TEST_F(GameFlow, TheMainWindowPaintsBeforeTheOtherWindowsAreMade)
     Start();
     EXPECT_TRUE(watch.Painted);
     EXPECT_EQ(watch.WindowsAtPaint, std::vector<std::string>{"TForm4"});
-    EXPECT_TRUE(Windows().Form2 && Windows().Form3 && Windows().Note && Windows().HiddenForm);
 }
 
 TEST_F(GameFlow, AButtonReleasedOutsideItRunsNothingAndIsDrawnReleased)
@@ -308,8 +307,8 @@ TEST_F(GameFlow, AQualifyingGameOverOpensTheEntryPanel)
     GameSkin("default", 3);
     Start();
     EndGame();
-    EXPECT_TRUE(Windows().Form3->isVisible());
-    EXPECT_TRUE(Windows().Form3->Panel2->isVisible());
+    EXPECT_TRUE(Windows().Form3().isVisible());
+    EXPECT_TRUE(Windows().Form3().Panel2->isVisible());
     EXPECT_EQ(Messages, std::vector<std::string>{"Game Over!"}) << "no note picture in the skin";
 }
 
@@ -324,8 +323,8 @@ TEST_F(GameFlow, AGameEndingInLevelFiveHandsTheRunningScoresOfLevelsOneToThree)
     }
     ASSERT_EQ(Window().Level->text(), "5");
     EndGame();
-    Windows().Form3->HiName->setText("Tester");
-    QTest::mouseClick(Windows().Form3->SpeedButton5, Qt::LeftButton);
+    Windows().Form3().HiName->setText("Tester");
+    QTest::mouseClick(Windows().Form3().SpeedButton5, Qt::LeftButton);
 
     THighScoreTables tables{};
     TTableStore(Folder.Path()).Read(tables, 3);
@@ -349,7 +348,7 @@ TEST_F(GameFlow, ASecondShorterGameHandsZeroForTheLevelsItDidNotReach)
         Click(CellPoint(3, 3));
     }
     EndGame();
-    Windows().Form3->hide();
+    Windows().Form3().hide();
     Click(NewGame);
     EndGame();
     ASSERT_EQ(results.size(), 2u);
@@ -371,8 +370,8 @@ TEST_F(GameFlow, AClearedFieldRevealsTheNextFieldShowsTheNoteAndCountsTheLevelUp
     EXPECT_EQ(Board().Removed(), 0);
     EXPECT_EQ(Board().Cell(4, 4), 1) << "a new field was dealt";
     EXPECT_EQ(Shown(CellPoint(4, 4)), BrickColours[1]) << "and revealed";
-    EXPECT_TRUE(Windows().Note->isVisible());
-    EXPECT_EQ(Windows().Note->size(), QSize(120, 40));
+    EXPECT_TRUE(Windows().Note().isVisible());
+    EXPECT_EQ(Windows().Note().size(), QSize(120, 40));
     EXPECT_TRUE(WavePlayer::IsPlaying());
     EXPECT_TRUE(Messages.empty());
 }
@@ -383,8 +382,8 @@ TEST_F(GameFlow, TheNotePictureComesFromTheBaseSkin)
     GameSkin("default", 3, "[squares]\nBASE=base\n");
     Start();
     EndGame();
-    EXPECT_TRUE(Windows().Note->isVisible());
-    EXPECT_EQ(Windows().Note->size(), QSize(90, 30));
+    EXPECT_TRUE(Windows().Note().isVisible());
+    EXPECT_EQ(Windows().Note().size(), QSize(90, 30));
     EXPECT_TRUE(Messages.empty());
 }
 
@@ -439,14 +438,14 @@ TEST_F(GameFlow, KeysOpenTheAboutBoxAndTheHighScoreWindow)
 {
     GameSkin("default", 3);
     Start();
-    Windows().Form2->FCurrentSkin = "earlier";
+    Windows().Form2().FCurrentSkin = "earlier";
     QTest::keyClicks(&Window(), "?");
-    EXPECT_TRUE(Windows().Form2->isVisible());
-    EXPECT_EQ(Windows().Form2->FCurrentSkin, "earlier") << "only the About button hands the skin over";
-    Windows().Form2->hide();
+    EXPECT_TRUE(Windows().Form2().isVisible());
+    EXPECT_EQ(Windows().Form2().FCurrentSkin, "earlier") << "only the About button hands the skin over";
+    Windows().Form2().hide();
     QTest::keyClicks(&Window(), "#");
-    EXPECT_TRUE(Windows().Form3->isVisible());
-    EXPECT_FALSE(Windows().Form3->Panel2->isVisible());
+    EXPECT_TRUE(Windows().Form3().isVisible());
+    EXPECT_FALSE(Windows().Form3().Panel2->isVisible());
 }
 
 // On a desktop they cannot vanish behind the main window.
@@ -456,10 +455,10 @@ TEST_F(GameFlow, TheOtherWindowsAreTransientForTheMainWindow)
     Start();
     Click(About);
     Type(Qt::Key_NumberSign);
-    Windows().HiddenForm->show();
+    Windows().HiddenForm().show();
     EndGame();
-    const std::vector<QWidget*> others{Windows().Form2.get(), Windows().Form3.get(), Windows().Note.get(),
-                                       Windows().HiddenForm.get()};
+    const std::vector<QWidget*> others{&Windows().Form2(), &Windows().Form3(), &Windows().Note(),
+                                       &Windows().HiddenForm()};
     for (QWidget* window : others) {
         ASSERT_TRUE(window->isVisible()) << window->metaObject()->className();
         EXPECT_TRUE(window->isWindow()) << window->metaObject()->className();
@@ -474,8 +473,8 @@ TEST_F(GameFlow, TheAboutButtonHandsTheSkinInUseToTheAboutBox)
     GameSkin("default", 3);
     Start();
     Click(About);
-    EXPECT_TRUE(Windows().Form2->isVisible());
-    EXPECT_EQ(Windows().Form2->FCurrentSkin, "default");
+    EXPECT_TRUE(Windows().Form2().isVisible());
+    EXPECT_EQ(Windows().Form2().FCurrentSkin, "default");
 }
 
 TEST_F(GameFlow, TheHighScoreButtonShowsTheTablesOfTheColourCount)
@@ -483,8 +482,8 @@ TEST_F(GameFlow, TheHighScoreButtonShowsTheTablesOfTheColourCount)
     GameSkin("default", 4);
     Start();
     Click(HighScore);
-    EXPECT_TRUE(Windows().Form3->isVisible());
-    EXPECT_EQ(Windows().Form3->ComboBox1->currentText(), "4");
+    EXPECT_TRUE(Windows().Form3().isVisible());
+    EXPECT_EQ(Windows().Form3().ComboBox1->currentText(), "4");
 }
 
 TEST_F(GameFlow, LevelOneActionsApplyAtEveryNewGameButNotAtStartUp)
@@ -527,7 +526,7 @@ TEST_F(GameFlow, ABrokenLevelOneMoveIsShownAndTheNewGameAfterGameOverStillStarts
     Start();
     EndGame();
     ASSERT_EQ(Messages, std::vector<std::string>{"Game Over!"});
-    Windows().Form3->hide();
+    Windows().Form3().hide();
     Click(NewGame);
     EXPECT_EQ(Messages, (std::vector<std::string>{"Game Over!", "'1x' is not a valid integer value"}));
     EXPECT_TRUE(Window().Score->text().isEmpty());
@@ -554,9 +553,9 @@ TEST_F(GameFlow, ASkinChosenInTheAboutBoxIsTakenOverOnActivation)
     GameSkin("default", 3);
     GameSkin("other", 3).Picture("bg.bmp", Solid(320, 210, QColor(90, 0, 90)));
     Start();
-    Windows().Form2->FormActivate();
-    Windows().Form2->SkinList->setCurrentRow(Windows().Form2->SkinList->count() - 1);
-    ASSERT_EQ(Windows().Form2->SelectedSkin(), "other");
+    Windows().Form2().FormActivate();
+    Windows().Form2().SkinList->setCurrentRow(Windows().Form2().SkinList->count() - 1);
+    ASSERT_EQ(Windows().Form2().SelectedSkin(), "other");
     Activate();
     EXPECT_EQ(Window().Skin().FSkinFolder, "other");
     EXPECT_EQ(Window().size(), QSize(320, 210));
@@ -568,13 +567,13 @@ TEST_F(GameFlow, ABrokenSkinChosenInTheAboutBoxIsShownAndTheGameGoesOn)
     GameSkin("default", 3);
     TSkinFolder("broken").Description("[squares]\nSQUARES=3\n");
     Start();
-    Windows().Form2->FormActivate();
-    Windows().Form2->SkinList->setCurrentRow(0);
-    ASSERT_EQ(Windows().Form2->SelectedSkin(), "broken");
+    Windows().Form2().FormActivate();
+    Windows().Form2().SkinList->setCurrentRow(0);
+    ASSERT_EQ(Windows().Form2().SelectedSkin(), "broken");
     Activate();
     EXPECT_EQ(Messages, std::vector<std::string>{"Cannot open file broken\\squares.bmp"});
     EXPECT_EQ(Window().Skin().FSkinFolder, "default");
-    EXPECT_FALSE(Windows().Form2->SelectedSkin()) << "the choice is dropped";
+    EXPECT_FALSE(Windows().Form2().SelectedSkin()) << "the choice is dropped";
     Activate();
     EXPECT_EQ(Messages.size(), 1u) << "reported once, not at every activation";
     Click(NewGame);
@@ -586,9 +585,9 @@ TEST_F(GameFlow, TheProgramsFolderItselfCanBeChosenAsASkin)
     GameSkin("default", 3);
     GameSkin(".", 3).Picture("bg.bmp", Solid(310, 205, QColor(0, 90, 90)));
     Start();
-    Windows().Form2->FormActivate();
-    Windows().Form2->SkinList->setCurrentRow(0);
-    ASSERT_EQ(Windows().Form2->SelectedSkin(), ".");
+    Windows().Form2().FormActivate();
+    Windows().Form2().SkinList->setCurrentRow(0);
+    ASSERT_EQ(Windows().Form2().SelectedSkin(), ".");
     Activate();
     EXPECT_EQ(Window().Skin().FSkinFolder, ".");
     EXPECT_EQ(Shown(QPoint(300, 5)), QColor(0, 90, 90));
@@ -603,9 +602,9 @@ TEST_F(GameFlow, TheParentFolderCanBeChosenAsASkin)
     std::filesystem::current_path("program");
     GameSkin("default", 3);
     Start();
-    Windows().Form2->FormActivate();
-    Windows().Form2->SkinList->setCurrentRow(0);
-    ASSERT_EQ(Windows().Form2->SelectedSkin(), "..");
+    Windows().Form2().FormActivate();
+    Windows().Form2().SkinList->setCurrentRow(0);
+    ASSERT_EQ(Windows().Form2().SelectedSkin(), "..");
     Activate();
     EXPECT_TRUE(Messages.empty());
     EXPECT_EQ(Window().Skin().FSkinFolder, "..");
@@ -623,19 +622,19 @@ TEST_F(GameFlow, ASkinFolderWithAJapaneseNameIsListedLoadedAndStored)
     GameSkin("default", 3);
     GameSkin(night, 3).Picture("bg.bmp", Solid(310, 205, QColor(0, 90, 90)));
     Start();
-    Windows().Form2->FormActivate();
-    ASSERT_EQ(Windows().Form2->SkinList->count(), 2);
-    EXPECT_EQ(Windows().Form2->SkinList->item(1)->text(), QString(QChar(0x591C)));
-    Windows().Form2->SkinList->setCurrentRow(1);
-    ASSERT_EQ(Windows().Form2->SelectedSkin(), night);
+    Windows().Form2().FormActivate();
+    ASSERT_EQ(Windows().Form2().SkinList->count(), 2);
+    EXPECT_EQ(Windows().Form2().SkinList->item(1)->text(), QString(QChar(0x591C)));
+    Windows().Form2().SkinList->setCurrentRow(1);
+    ASSERT_EQ(Windows().Form2().SelectedSkin(), night);
     Activate();
     EXPECT_TRUE(Messages.empty());
     EXPECT_EQ(Window().Skin().FSkinFolder, night);
     EXPECT_EQ(Shown(QPoint(300, 5)), QColor(0, 90, 90));
     EXPECT_EQ(StartingSkin(CurrentFolders()), night) << "the next start loads it again";
-    Windows().Form2->FCurrentSkin = night;
-    Windows().Form2->FormActivate();
-    EXPECT_EQ(Windows().Form2->SelectedSkin(), night) << "the skin in use is selected in the list";
+    Windows().Form2().FCurrentSkin = night;
+    Windows().Form2().FormActivate();
+    EXPECT_EQ(Windows().Form2().SelectedSkin(), night) << "the skin in use is selected in the list";
 }
 
 TEST_F(GameFlow, AnotherColourCountIsRefusedWhileTheGameHasPointsAndMovesLeft)
@@ -648,8 +647,8 @@ TEST_F(GameFlow, AnotherColourCountIsRefusedWhileTheGameHasPointsAndMovesLeft)
     Board().SetCell(1, 13, 2);
     Click(CellPoint(0, 13));
     ASSERT_GT(Board().Score(), 0);
-    Windows().Form2->FormActivate();
-    Windows().Form2->SkinList->setCurrentRow(Windows().Form2->SkinList->count() - 1);
+    Windows().Form2().FormActivate();
+    Windows().Form2().SkinList->setCurrentRow(Windows().Form2().SkinList->count() - 1);
     Activate();
     EXPECT_EQ(Window().Skin().FSkinFolder, "default");
     EndGame();
@@ -765,22 +764,22 @@ protected:
 TEST_F(HeldInput, ClicksKeysAndActivationsDuringAPressWaitForItsFallsAndScoreInOrder)
 {
     GroupOfThreeUnderEleven();
-    TDelivered delivered({&Window(), Windows().HiddenForm->PaintBox1}, *Window().Score);
-    Windows().HiddenForm->show();
+    TDelivered delivered({&Window(), Windows().HiddenForm().PaintBox1}, *Window().Score);
+    Windows().HiddenForm().show();
     Click(CellPoint(0, 13));
     Type(Qt::Key_NumberSign);
     ActivateSpontaneously();
-    QTest::mouseClick(Windows().HiddenForm->PaintBox1, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseClick(Windows().HiddenForm().PaintBox1, Qt::LeftButton, {}, QPoint(2, 2));
     Type(Qt::Key_Escape);
     EXPECT_TRUE(delivered.Log.size() == 1 && delivered.Log[0] == "TForm4 press, showing ''") << "only the press";
     EXPECT_TRUE(Window().isVisible());
-    EXPECT_FALSE(Windows().Form3->isVisible());
+    EXPECT_FALSE(Windows().Form3().isVisible());
     Services.PassTime();
     EXPECT_EQ(delivered.Log, (std::vector<std::string>{
                                  "TForm4 press, showing ''", "TForm4 release, showing '4'", "TForm4 key #, showing '4'",
                                  "TForm4 activate, showing '4'", "TPaintBox press, showing '4'",
                                  "TPaintBox release, showing '4'", "TForm4 key \x1B, showing '4'"}));
-    EXPECT_TRUE(Windows().Form3->isVisible()) << "# opened the tables";
+    EXPECT_TRUE(Windows().Form3().isVisible()) << "# opened the tables";
     EXPECT_FALSE(Window().isVisible()) << "Escape came last and quit";
 }
 
@@ -823,7 +822,7 @@ TEST_F(HeldInput, AKeyDuringTheLastPressOfALevelWaitsForTheRevealAndTheNewLevel)
 // The mini-game's falls hold the main window's input too.
 TEST_F(HeldInput, AKeyDuringTheMiniGamesFallsWaitsForItsScore)
 {
-    THiddenForm& mini = *Windows().HiddenForm;
+    THiddenForm& mini = Windows().HiddenForm();
     mini.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mini));
     TDelivered delivered({&Window()}, *mini.Score);
