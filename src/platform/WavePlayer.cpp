@@ -71,10 +71,12 @@ public:
         Start(samples, owner);
     }
 
+    // Under one hold of the lock, so that a sound started meanwhile is not cut off.
     void Release(const void* owner)
     {
-        if (IsOpen() && Owner() == owner)
-            Play({}, nullptr);
+        const std::lock_guard lock(FMutex);
+        if (IsOpen() && FOwner == owner)
+            Start({}, nullptr);
     }
 
     bool IsPlaying()
@@ -125,12 +127,6 @@ private:
     static void ReportSilence()
     {
         ReportError(std::string("no sound device, the game plays silently (") + SDL_GetError() + ")");
-    }
-
-    const void* Owner()
-    {
-        const std::lock_guard lock(FMutex);
-        return FOwner;
     }
 
     void Start(std::span<const std::uint8_t> samples, const void* owner)
