@@ -116,7 +116,7 @@ private:
     TGame FGame;
     ISkinChoice* FSkinChooser = nullptr;
     TFieldCursor FCursor;
-    // Whether the cursor's inverted frame is on the canvas now.
+    // Whether the cursor's frame is on the canvas now.
     bool FCursorShown = false;
     std::int32_t FDragX = 0;
     std::int32_t FDragY = 0;

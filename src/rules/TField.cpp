@@ -27,16 +27,11 @@ TField::TFrames TField::Press(std::optional<TCell> cell)
     TFrames frames;
     if (!cell || !FCell.IsGroup(cell->Column, cell->Row))
         return frames;
-    FPresses.Add(RemoveGroup(cell->Column, cell->Row));
+    FPresses.Add(FCell.RemoveGroup(cell->Column, cell->Row));
     Fall(frames);
     CloseColumns(frames);
     frames.push_back({FCell, 0});
     return frames;
-}
-
-int TField::RemoveGroup(int column, int row)
-{
-    return FCell.RemoveGroup(column, row);
 }
 
 void TField::Fall(TFrames& frames)

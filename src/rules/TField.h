@@ -36,7 +36,6 @@ public:
     // closings, and once more at the end. Nothing when the cell is no group,
     // or when the press hit no cell.
     TFrames Press(std::optional<TCell> cell);
-    int RemoveGroup(int column, int row);
     // Gravity, one row per pass, until nothing moves.
     void Fall(TFrames& frames);
     // Empty columns closed towards column 0, one at a time.

@@ -67,13 +67,6 @@ std::string PastTheIntegers(const std::string& what, const TWideRect& place)
         + "): " + edges;
 }
 
-const TSkinButton& ButtonOf(const TSkinState& skin, int kind)
-{
-    const TSkinButton* buttons[] = { &skin.FAboutButton, &skin.FMinimizeButton, &skin.FCloseButton,
-        &skin.FHighScoreButton, &skin.FNewGameButton };
-    return *buttons[kind];
-}
-
 const TSkinButton* PictureNamed(const TSkinState& skin, const std::string& name)
 {
     for (const auto& picture : skin.FExtraImages)
@@ -203,11 +196,12 @@ private:
     {
         if (!load.HasBricks)
             return;
-        const Bitmap bricks = Bitmap::FromBytes(load.Skin.FSource->Read("squares.bmp", MaxPictureBytes));
+        // Its size from the header: the load has decoded it already.
+        const std::optional<QSize> bricks = Bitmap::ClaimedSize(load.Skin.FSource->Read("squares.bmp", MaxPictureBytes));
         const int pieces = load.Skin.FColourCount + 1;
-        if (pieces > 0 && bricks.Width() % pieces != 0)
+        if (bricks && pieces > 0 && bricks->width() % pieces != 0)
             Warning("squares.bmp",
-                "its width " + std::to_string(bricks.Width()) + " is not a multiple of SQUARES + 1 ("
+                "its width " + std::to_string(bricks->width()) + " is not a multiple of SQUARES + 1 ("
                     + std::to_string(pieces) + ")");
     }
 
@@ -240,10 +234,9 @@ private:
         for (const TLevelAction& action : skin.FLevelActions) {
             if (action.Kind == lkNone)
                 continue;
-            const std::string name = CommaText(action.Argument).Count() > 0 ? CommaText(action.Argument).Item(0) : "";
-            const bool present = std::any_of(skin.FExtraImages.begin(), skin.FExtraImages.end(),
-                [&](const auto& picture) { return picture && picture->Name == name + ".bmp"; });
-            if (!present)
+            const CommaText items(action.Argument);
+            const std::string name = items.Count() > 0 ? items.Item(0) : "";
+            if (PictureNamed(skin, name + ".bmp") == nullptr)
                 LevelActionWarning(action, "names the picture \"" + name + "\", which the skin does not have");
         }
     }
@@ -282,7 +275,7 @@ private:
     {
         for (const std::string& entry : FDescription.ReadSectionValues("images")) {
             const int kind = ImageEntryKind(entry);
-            const TSkinButton* placed = kind >= 0 ? &ButtonOf(skin, kind)
+            const TSkinButton* placed = kind >= 0 ? &Button(skin, kind)
                 : kind == PictureEntry          ? PictureNamed(skin, EntryKey(entry) + ".bmp")
                                                 : nullptr;
             if (placed && placed->Images)

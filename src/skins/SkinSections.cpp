@@ -8,6 +8,7 @@
 #include "skins/SkinFiles.h"
 
 #include <QFontDatabase>
+#include <utility>
 
 namespace {
 
@@ -31,9 +32,7 @@ void LoadBricks(TSkinLoad& load, std::int32_t colourCount)
 
 TSkinButton& Button(TSkinState& skin, int index)
 {
-    TSkinButton* buttons[] = {&skin.FAboutButton, &skin.FMinimizeButton, &skin.FCloseButton, &skin.FHighScoreButton,
-                              &skin.FNewGameButton};
-    return *buttons[index];
+    return const_cast<TSkinButton&>(::Button(std::as_const(skin), index));
 }
 
 void AddFieldPicture(TSkinLoad& load, TSkinButton& picture)
@@ -125,7 +124,6 @@ bool ReadSquaresEntry(TSkinLoad& load, const std::string& entry, const std::func
         break;
     }
     case 3:
-        // A base that would leave the program's folder lends nothing.
         load.Source().SetBase(value);
         load.Skin.FBaseSkinFolder = load.Source().BaseFolder();
         break;
@@ -234,4 +232,11 @@ void ReadAudio(TSkinLoad& load, const TEntries& entries)
         if (key >= 0)
             LoadSound(*sounds[key], load.Source(), EntryValue(entry));
     }
+}
+
+const TSkinButton& Button(const TSkinState& skin, int index)
+{
+    const TSkinButton* buttons[] = {&skin.FAboutButton, &skin.FMinimizeButton, &skin.FCloseButton,
+                                    &skin.FHighScoreButton, &skin.FNewGameButton};
+    return *buttons[index];
 }

@@ -30,6 +30,9 @@ int ImageEntryKind(const std::string& entry);
 // The buttons' picture files: the About, minimise, close, high-score and new-game buttons.
 inline constexpr const char* ButtonFiles[] = {"about.bmp", "minimize.bmp", "close.bmp", "hiscore.bmp", "newgame.bmp"};
 
+// The window's button of that index into ButtonFiles.
+const TSkinButton& Button(const TSkinState& skin, int index);
+
 // The whole list when it names an installed face (a blank inside a face's name
 // does not split it), else the first installed face of the list, else the
 // starting face. Needs the application's font database.

@@ -39,14 +39,6 @@ std::string UploadTarget(const THighScoreEntry& row, int colourCount, const std:
         + UploadEntryPart(row, "player@example.net");
 }
 
-int CountOf(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 int RowsOnPage(const THttpAnswer& page)
 {
     return CountOf(page.Body, "<td class=\"num rank\">");

@@ -12,6 +12,7 @@
 #include "server/SiteAddress.h"
 #include "server/Windows1252.h"
 #include "support/Entries.h"
+#include "support/HttpConnection.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,14 +44,6 @@ TUploadReading Read(const std::vector<std::string>& fields)
 THighScoreEntry Row(const char* name, int score, int colourCount)
 {
     return SignedEntry(name, "bo@example.org", score, 3, {2021, 2, 28, 23, 59, 58}, colourCount);
-}
-
-int CountOf(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 std::string Reason(const TUploadReading& reading)

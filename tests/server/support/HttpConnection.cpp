@@ -150,3 +150,11 @@ THttpAnswer HttpGet(unsigned short port, const std::string& target, const std::v
     THttpConnection connection(port);
     return connection.Get(target, headers);
 }
+
+int CountOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}

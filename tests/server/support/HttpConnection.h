@@ -49,3 +49,6 @@ private:
 
 // One GET on a connection of its own.
 THttpAnswer HttpGet(unsigned short port, const std::string& target, const std::vector<std::string>& headers = {});
+
+// How often the part stands in the text (a page's rows, say).
+int CountOf(const std::string& text, const std::string& part);
