@@ -34,6 +34,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv)
 // directory plays no part.
 int main(int argc, char** argv)
 {
+    KeepOneHeap();
     const std::vector<std::string> arguments = ProgramArguments(argc, argv);
     if (arguments.size() == 2 && arguments[0] == "--check-skin")
         return CheckSkinCommand(argv[2], argc, argv);

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 
 namespace {
 
@@ -22,6 +23,12 @@ void PutStartupNoticeLast()
         return;
     qunsetenv(StartupNotice);
     qputenv(StartupNotice, notice);
+}
+
+void KeepOneHeap()
+{
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
 
 // Qt's own FcInit later finds the configuration loaded and returns at once.

@@ -9,6 +9,13 @@
 // the notice last, where taking it out moves nothing.
 void PutStartupNoticeLast();
 
+// Each thread would get a heap of its own, and a start-up thread's heap stays
+// behind with the thread's freed memory in it; large blocks (a skin file's
+// bytes, a picture converted once) would be kept for reuse. Called before any
+// thread starts: every thread allocates from the one heap, and a block of
+// 128 KiB or more goes back to the system when freed.
+void KeepOneHeap();
+
 // Two slow steps of the first start need no display: reading the font
 // configuration and opening the sound device. They run on threads of their own
 // while the application connects to the display, instead of one after another
