@@ -704,16 +704,22 @@ TEST_P(ScoreStore, AnswersADuplicateOfAnUncommittedRowOnceTheOtherTransactionEnd
     };
     TScoreStore store(Address, Settings());
     ASSERT_EQ(Upload(store, Row("First")), TUploadResult::Stored) << "the table exists";
+    const std::unique_ptr<TDatabase> database = OpenDatabase(Address);
     for (const TCase& tested : {TCase{"COMMIT", TUploadResult::AlreadyStored}, TCase{"ROLLBACK", TUploadResult::Stored}}) {
         SCOPED_TRACE(tested.End);
         const TScoreRow row = Row(std::string("Other ") + tested.End);
+        TScoreRow underAnother = row;
+        underAnother.Organisation = "Other Club";
         const auto other = Session();
         other("BEGIN");
         other(GameStatement(row));
-        std::future<TUploadResult> answer = Added(store, row);
+        std::future<TUploadResult> answer = Added(store, underAnother);
         EXPECT_EQ(answer.wait_for(300ms), std::future_status::timeout) << "answered before the other transaction ended";
         other(tested.End);
         EXPECT_EQ(Answer(answer), tested.Expected);
+        EXPECT_EQ(database->Games(Query(5, std::nullopt, row.Name)).size(), 1u) << "stored once";
+        EXPECT_EQ(Organisations(database->Games(Query(5, "Other Club", row.Name))), std::vector<std::string>{"Other Club"})
+            << "listed under the organisation it came under";
     }
 }
 
