@@ -177,34 +177,20 @@ QRgb PixelAt(const QByteArray& bytes, qsizetype row, int x, const TBmpHeader& he
     return qRgb(Channel(pixel, header.Masks[0]), Channel(pixel, header.Masks[1]), Channel(pixel, header.Masks[2]));
 }
 
-// Most skin pictures are of 24 bits: their rows are copied straight. Blue,
-// green and red read as one little-endian word are the pixel already, once
-// the fourth byte is made opaque; the row's last pixel is read byte by byte,
-// as its fourth byte may lie past the file.
-void DecodeRgbRow(const QByteArray& bytes, qsizetype row, QRgb* line, int width)
-{
-    const auto* pixel = reinterpret_cast<const std::uint8_t*>(bytes.constData() + row);
-    for (int x = 0; x + 1 < width; ++x, pixel += 3) {
-        std::uint32_t word;
-        std::memcpy(&word, pixel, sizeof word);
-        line[x] = word | 0xFF000000u;
-    }
-    if (width > 0)
-        line[width - 1] = qRgb(pixel[2], pixel[1], pixel[0]);
-}
-
 void DecodePlainPixels(const QByteArray& bytes, const TBmpHeader& header, const std::vector<QRgb>& palette,
                        QImage& image)
 {
     for (int y = 0; y < image.height(); ++y) {
         const int stored = header.Height > 0 ? image.height() - 1 - y : y;
         const qsizetype row = header.PixelOffset + RowBytes(header) * stored;
+        if (header.BitCount == 24) {
+            const auto width = static_cast<std::size_t>(image.width());
+            std::memcpy(image.scanLine(y), bytes.constData() + row, 3 * width);
+            continue;
+        }
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        if (header.BitCount == 24)
-            DecodeRgbRow(bytes, row, line, image.width());
-        else
-            for (int x = 0; x < image.width(); ++x)
-                line[x] = PixelAt(bytes, row, x, header, palette);
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = PixelAt(bytes, row, x, header, palette);
     }
 }
 
@@ -302,7 +288,10 @@ QImage DecodeBmp(const QByteArray& bytes, int maxSide)
     TBmpHeader header;
     if (!ReadHeader(bytes, header, maxSide) || !PixelsPresent(bytes, header))
         return {};
-    QImage image(header.Width, std::abs(header.Height), QImage::Format_RGB32);
+    // Most skin pictures are of 24 bits, blue, green and red: kept in that
+    // form, their rows are copied straight and take three bytes a pixel.
+    QImage image(header.Width, std::abs(header.Height),
+                 header.BitCount == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32);
     if (image.isNull())
         return {};
     DecodedBytes += static_cast<std::uint64_t>(image.sizeInBytes());

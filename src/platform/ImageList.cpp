@@ -59,12 +59,9 @@ void ImageList::AddMasked(const Bitmap& bitmap, TColor transparent)
     const bool whole = bitmap.Width() == FWidth && bitmap.Height() == FHeight;
     for (int left = 0; left + FWidth <= bitmap.Width(); left += FWidth) {
         QImage piece = whole ? bitmap.Image() : bitmap.Image().copy(left, 0, FWidth, FHeight);
-        if (piece.depth() != 32)
-            piece = piece.convertToFormat(QImage::Format_RGB32);
-        const bool masked = HasKey(piece, key);
-        if (masked)
-            piece = MaskedForm(piece, key);
-        FPictures.push_back({std::move(piece), key, masked});
+        const QImage pixels = piece.depth() == 32 ? piece : piece.convertToFormat(QImage::Format_RGB32);
+        const bool masked = HasKey(pixels, key);
+        FPictures.push_back({masked ? MaskedForm(pixels, key) : std::move(piece), key, masked});
     }
 }
 

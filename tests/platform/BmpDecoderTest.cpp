@@ -37,6 +37,11 @@ QImage Noise(int width, int height, QImage::Format format)
     return image.convertToFormat(format);
 }
 
+int BitCount(const QByteArray& bmp)
+{
+    return static_cast<std::uint8_t>(bmp.at(28)) | static_cast<std::uint8_t>(bmp.at(29)) << 8;
+}
+
 class BmpDecoderTest : public testing::TestWithParam<QImage::Format> {};
 
 INSTANTIATE_TEST_SUITE_P(Depths, BmpDecoderTest,
@@ -49,8 +54,10 @@ TEST_P(BmpDecoderTest, DecodesAsTheToolkitsReaderDoes)
     for (const QSize size : {QSize(1, 1), QSize(7, 3), QSize(33, 9)}) {
         const QByteArray bytes = Written(Noise(size.width(), size.height(), GetParam()));
         const QImage decoded = DecodeBmp(bytes, Bitmap::MaxSide);
-        EXPECT_EQ(decoded.format(), QImage::Format_RGB32);
-        EXPECT_EQ(decoded, ToolkitDecoded(bytes)) << size.width() << " x " << size.height();
+        EXPECT_EQ(decoded.format(), BitCount(bytes) == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32)
+            << "24 bits a pixel kept as the file holds them";
+        EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), ToolkitDecoded(bytes))
+            << size.width() << " x " << size.height();
     }
 }
 
@@ -63,7 +70,8 @@ TEST(BmpDecoder, EveryShippedPictureDecodesAsTheToolkitsReaderDoes)
             QFile file(picture.filePath());
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QByteArray bytes = file.readAll();
-            EXPECT_EQ(DecodeBmp(bytes, Bitmap::MaxSide), ToolkitDecoded(bytes)) << picture.filePath().toStdString();
+            EXPECT_EQ(DecodeBmp(bytes, Bitmap::MaxSide).convertToFormat(QImage::Format_RGB32), ToolkitDecoded(bytes))
+                << picture.filePath().toStdString();
             ++pictures;
         }
     EXPECT_GE(pictures, 20);
