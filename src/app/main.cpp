@@ -8,6 +8,7 @@
 #include "platform/RasterDrawing.h"
 #include "platform/Services.h"
 #include "platform/StartupWarmUp.h"
+#include "platform/TableLock.h"
 #include "rules/Exception.h"
 
 #include <QApplication>
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
         const TDisplayWarmUp displayWarmUp(warmUp);
         const std::unique_ptr<TForms> forms = CreateForms(SystemServices(), folders, arguments, std::move(firstSkin));
         Application::Run();
+        FinishPendingSaves();
     } catch (const Exception& error) {
         Application::ShowException(SystemServices(), error);
     } catch (const std::exception& error) {

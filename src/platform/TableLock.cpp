@@ -2,6 +2,7 @@
 
 #include "rules/Data.h"
 
+#include <QEventLoop>
 #include <QObject>
 #include <QTimer>
 #include <cerrno>
@@ -24,6 +25,11 @@ std::string LockFile(const TTableStore& store, int colourCount)
     return store.Target(colourCount).string() + ".lock";
 }
 
+// The saves begun and not yet ended, and the loop that waits for the last of
+// them when the game ends.
+int UnendedSaves = 0;
+QEventLoop* LastSaveAwaited = nullptr;
+
 // Who hears of a save's outcome.
 struct TSaveCalls {
     std::function<void(const THighScoreTables&)> Saved;
@@ -37,9 +43,17 @@ public:
         : QObject(&context), FStore(store), FEntry(std::move(entry)), FCalls(std::move(calls)),
           FUntil(std::chrono::steady_clock::now() + WaitLimit)
     {
+        ++UnendedSaves;
         FRetry.setSingleShot(true);
         FRetry.setInterval(RetryMilliseconds);
         QObject::connect(&FRetry, &QTimer::timeout, this, &TLockedSave::Attempt);
+    }
+
+    // Gone with its window before it ended: dropped unheard.
+    ~TLockedSave() override
+    {
+        if (!FEnded)
+            Ended();
     }
 
     void Attempt()
@@ -76,8 +90,16 @@ private:
     TSaveCalls End()
     {
         FLock.reset();
+        FEnded = true;
+        Ended();
         deleteLater();
         return std::move(FCalls);
+    }
+
+    static void Ended()
+    {
+        if (--UnendedSaves == 0 && LastSaveAwaited)
+            LastSaveAwaited->quit();
     }
 
     const TTableStore FStore;
@@ -86,6 +108,7 @@ private:
     const std::chrono::steady_clock::time_point FUntil;
     std::optional<TTableLock> FLock;
     QTimer FRetry;
+    bool FEnded = false;
 };
 
 }
@@ -119,4 +142,14 @@ void SaveEntryLocked(const TTableStore& store, TTableEntry entry, QObject& conte
                      std::function<void(const THighScoreTables&)> saved, std::function<void(const Exception&)> failed)
 {
     (new TLockedSave(store, std::move(entry), context, {std::move(saved), std::move(failed)}))->Attempt();
+}
+
+void FinishPendingSaves()
+{
+    if (UnendedSaves == 0)
+        return;
+    QEventLoop loop;
+    LastSaveAwaited = &loop;
+    loop.exec();
+    LastSaveAwaited = nullptr;
 }

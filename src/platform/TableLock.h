@@ -51,3 +51,7 @@ struct TTableEntry {
 void SaveEntryLocked(const TTableStore& store, TTableEntry entry, QObject& context,
                      std::function<void(const THighScoreTables&)> saved,
                      std::function<void(const Exception&)> failed);
+
+// Runs the event loop until every save begun has ended, saved or failed: a
+// game ended while a save waits for its lock still saves the entry.
+void FinishPendingSaves();

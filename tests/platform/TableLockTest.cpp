@@ -245,6 +245,25 @@ TEST(TableLock, ASaveWaitsOnTheEventLoopForTheLockBesideTheLinksTarget)
     EXPECT_FALSE(fs::exists(folder.Path() / "game" / "hi5.bkx.lock"));
 }
 
+// A game ending while its save waits for the lock saves the entry once the
+// other game lets go, before its windows go.
+TEST(TableLock, AGameEndingWhileASaveWaitsFinishesTheSaveFirst)
+{
+    const TempFolder folder;
+    TOtherGame other(folder.Path() / "hi5.bkx.lock");
+    QObject context;
+    bool saved = false;
+    SaveEntryLocked(
+        TTableStore(folder.Path()), {{70, 0, 0, 0}, 1, 5, "Ann", "", {2026, 12, 22, 9, 0, 0}}, context,
+        [&](const THighScoreTables&) { saved = true; }, [&](const Exception& error) { ADD_FAILURE() << error.what(); });
+    QTimer::singleShot(200, [&] { other.Release(); });
+    FinishPendingSaves();
+    EXPECT_TRUE(saved);
+    THighScoreTables tables{};
+    TTableStore(folder.Path()).Read(tables, 5);
+    EXPECT_EQ(FieldText(tables.Total[0].Name), "Ann");
+}
+
 // A save still waiting when its window goes is dropped, and tells no one.
 TEST(TableLock, ASaveWaitingWhenItsWindowGoesEndsUnheard)
 {
