@@ -26,11 +26,18 @@ namespace asio = boost::asio;
 namespace http = boost::beast::http;
 using tcp = asio::ip::tcp;
 
+// The store's file, in the fuzz folder: entered here, before the store opens
+// it as a member, not in the constructor's body, which runs after.
+std::string DatabaseFile()
+{
+    EnterFuzzFolder();
+    return "connection-fuzz.sqlite";
+}
+
 struct TServerUnderFuzz {
     TServerUnderFuzz()
     {
-        EnterFuzzFolder();
-        Settings.Database.File = "connection-fuzz.sqlite";
+        Settings.Database.File = DatabaseFile();
         Settings.UploadsPerMinute = 0;
         Settings.IdleTimeout = std::chrono::milliseconds(50);
         Settings.RequestDeadline = std::chrono::milliseconds(100);
@@ -43,7 +50,7 @@ struct TServerUnderFuzz {
     asio::io_context Context;
     tcp::acceptor Acceptor{Context, {asio::ip::make_address("127.0.0.1"), 0}};
     TServerSettings Settings;
-    TScoreStore Store{TDatabaseAddress{TDatabaseAddress::SQLite, "connection-fuzz.sqlite"}, {}};
+    TScoreStore Store{TDatabaseAddress{TDatabaseAddress::SQLite, DatabaseFile()}, {}};
     TRateLimit Uploads{0};
     TConnectionLimit Places{64};
     TConnectionShared Shared{Settings, Store, Uploads, Places};
