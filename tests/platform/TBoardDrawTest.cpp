@@ -7,6 +7,7 @@
 #include "support/Fixtures.h"
 #include "support/AnimationPlayers.h"
 #include "support/TempFolder.h"
+#include "support/FieldFill.h"
 
 #include <QEventLoop>
 #include <QPaintEvent>
@@ -183,9 +184,7 @@ protected:
     void SetChessField()
     {
         board.Fill(3);
-        for (int column = 0; column < TBoard::FieldColumns; ++column)
-            for (int row = 0; row < TBoard::FieldRows; ++row)
-                board.SetCell(column, row, 1 + (column + row) % 2);
+        FillField(board, Chequered);
     }
 
     const TempCurrentFolder folder;
@@ -521,9 +520,7 @@ TEST_F(TBoardDrawTest, SpiralShowsOneSideOfARingAtEachTurn)
 TEST_F(TBoardDrawTest, RollingStripShowsTheRowsRolledIntoPlace)
 {
     board.Fill(3);
-    for (int column = 0; column < TBoard::FieldColumns; ++column)
-        for (int row = 0; row < TBoard::FieldRows; ++row)
-            board.SetCell(column, row, static_cast<std::uint8_t>(1 + row));
+    FillField(board, [](int, int row) { return 1 + row; });
     Play(board.DrawLevelStart(window.canvas, 7));
     ASSERT_EQ(frames.size(), 15u);
     std::vector<std::string> shows(TBoard::FieldRows, "field");

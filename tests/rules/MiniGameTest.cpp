@@ -1,5 +1,6 @@
 #include "rules/TMiniGame.h"
 #include "support/AnimationPlayers.h"
+#include "support/FieldFill.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -66,9 +67,7 @@ protected:
     template <typename Pattern>
     void SetField(Pattern pattern)
     {
-        for (int column = 0; column < Size; ++column)
-            for (int row = 0; row < Size; ++row)
-                game.Board().SetCell(column, row, static_cast<std::uint8_t>(pattern(column, row)));
+        FillField(game.Board(), pattern);
         game.Paint();
         window.Log.clear();
     }

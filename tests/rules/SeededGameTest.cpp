@@ -1,6 +1,7 @@
 #include "rules/TGame.h"
 #include "rules/TMiniGame.h"
 #include "support/AnimationPlayers.h"
+#include "support/FieldFill.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -228,9 +229,7 @@ private:
     void MainClear(int colours)
     {
         FView.Colours = colours;
-        for (int column = 0; column < TBoard::FieldColumns; ++column)
-            for (int row = 0; row < TBoard::FieldRows; ++row)
-                FGame.Board().SetCell(column, row, 1);
+        FillField(FGame.Board(), AllOf(1));
         FGame.FieldPress(45, 45);
         Line("clear " + std::to_string(colours));
     }
@@ -258,9 +257,7 @@ private:
 
     void MiniClear()
     {
-        for (int column = 0; column < TMiniBoard::FieldSize; ++column)
-            for (int row = 0; row < TMiniBoard::FieldSize; ++row)
-                FMini.Board().SetCell(column, row, 2);
+        FillField(FMini.Board(), AllOf(2));
         MiniClick(4, 4);
         Line("mini clear");
     }

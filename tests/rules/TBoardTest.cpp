@@ -1,5 +1,6 @@
 #include "rules/TBoard.h"
 #include "support/AnimationPlayers.h"
+#include "support/FieldFill.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -64,9 +65,7 @@ protected:
         board.Fill(6);
         const int top = TBoard::FieldRows - static_cast<int>(rows.size());
         const int width = static_cast<int>(rows.front().size());
-        for (int column = 0; column < TBoard::FieldColumns; ++column)
-            for (int row = 0; row < TBoard::FieldRows; ++row)
-                board.SetCell(column, row, PatternCell(rows, column, row - top, width));
+        FillField(board, [&](int column, int row) { return PatternCell(rows, column, row - top, width); });
     }
 
     static int PatternCell(const std::vector<std::string>& rows, int column, int line, int width)
@@ -198,9 +197,7 @@ TEST_F(TBoardTest, LastBricksClearTheField)
 TEST_F(TBoardTest, CheckerboardHasNoMove)
 {
     board.Fill(2);
-    for (int column = 0; column < TBoard::FieldColumns; ++column)
-        for (int row = 0; row < TBoard::FieldRows; ++row)
-            board.SetCell(column, row, (column + row) % 2 + 1);
+    FillField(board, Chequered);
     EXPECT_FALSE(board.HasMoves());
     board.SetCell(19, 13, 1);
     board.SetCell(19, 12, 1);

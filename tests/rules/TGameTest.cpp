@@ -2,6 +2,7 @@
 
 #include "rules/Exception.h"
 #include "support/AnimationPlayers.h"
+#include "support/FieldFill.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -97,9 +98,7 @@ protected:
 
     void SetEveryCell(std::uint8_t colour)
     {
-        for (int column = 0; column < TBoard::FieldColumns; ++column)
-            for (int row = 0; row < TBoard::FieldRows; ++row)
-                game.Board().SetCell(column, row, colour);
+        FillField(game.Board(), AllOf(colour));
     }
 
     // One press clears the whole field.
@@ -113,9 +112,7 @@ protected:
     // point, then none, with bricks left.
     void EndWithOnePoint()
     {
-        for (int column = 0; column < TBoard::FieldColumns; ++column)
-            for (int row = 0; row < TBoard::FieldRows; ++row)
-                game.Board().SetCell(column, row, static_cast<std::uint8_t>(1 + (column + row) % 2));
+        FillField(game.Board(), Chequered);
         game.Board().SetCell(0, 0, 3);
         game.Board().SetCell(1, 0, 3);
         Press(0, 0);
@@ -316,9 +313,7 @@ protected:
 // a pass that moves nothing, and the last redraw.
 TEST_F(TGameSteps, APressIsScoredAtOnceAndShownOnlyAfterItsFalls)
 {
-    for (int row = 0; row < TBoard::FieldRows; ++row)
-        for (int column = 0; column < TBoard::FieldColumns; ++column)
-            game.Board().SetCell(column, row, static_cast<std::uint8_t>(1 + (column + row) % 2));
+    FillField(game.Board(), Chequered);
     for (const int row : {10, 11, 12})
         game.Board().SetCell(0, row, 3);
     game.FieldPress(5, 125);
@@ -336,9 +331,7 @@ TEST_F(TGameSteps, APressIsScoredAtOnceAndShownOnlyAfterItsFalls)
 
 TEST_F(TGameSteps, AClearedFieldsRevealPlaysBeforeTheLevelSoundTheNoteAndTheLevelActions)
 {
-    for (int column = 0; column < TBoard::FieldColumns; ++column)
-        for (int row = 0; row < TBoard::FieldRows; ++row)
-            game.Board().SetCell(column, row, 1);
+    FillField(game.Board(), AllOf(1));
     game.FieldPress(35, 35);
     while (log.empty())
         ASSERT_TRUE(player.Step());

@@ -6,6 +6,7 @@
 #include "support/SkinFolder.h"
 #include "support/TempFolder.h"
 #include "support/TestServices.h"
+#include "support/FieldFill.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -108,9 +109,7 @@ protected:
     // Alternating colours: bricks are left, and no move.
     void LeaveNoMove()
     {
-        for (int column = 0; column < TBoard::FieldColumns; ++column)
-            for (int row = 0; row < TBoard::FieldRows; ++row)
-                FWindow->Board().SetCell(column, row, static_cast<std::uint8_t>(1 + (column + row) % 2));
+        FillField(FWindow->Board(), Chequered);
         ASSERT_FALSE(FWindow->Board().HasMoves());
     }
 

@@ -14,6 +14,7 @@
 #include "support/SkinFolder.h"
 #include "support/TempFolder.h"
 #include "support/TestServices.h"
+#include "support/FieldFill.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -146,9 +147,7 @@ protected:
     // Every brick of one colour: one press clears the field.
     void OneColourField()
     {
-        for (int column = 0; column < TBoard::FieldColumns; ++column)
-            for (int row = 0; row < TBoard::FieldRows; ++row)
-                Board().SetCell(column, row, 1);
+        FillField(Board(), AllOf(1));
     }
 
     // A pair pressed on a fresh field scores: the game is not left ended.
@@ -165,9 +164,7 @@ protected:
     // left: one move worth 1 point, then none.
     void LastPairField()
     {
-        for (int column = 0; column < TBoard::FieldColumns; ++column)
-            for (int row = 0; row < TBoard::FieldRows; ++row)
-                Board().SetCell(column, row, static_cast<std::uint8_t>(1 + (column + row) % 2));
+        FillField(Board(), Chequered);
         Board().SetCell(0, 0, 3);
         Board().SetCell(1, 0, 3);
     }
@@ -826,9 +823,7 @@ TEST_F(HeldInput, AKeyDuringTheMiniGamesFallsWaitsForItsScore)
     mini.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mini));
     TDelivered delivered({&Window()}, *mini.Score);
-    for (int column = 0; column < TMiniBoard::FieldSize; ++column)
-        for (int row = 0; row < TMiniBoard::FieldSize; ++row)
-            mini.Board().SetCell(column, row, static_cast<std::uint8_t>(column < 2 && row == 13 ? 1 : 2 + (column + row) % 2));
+    FillField(mini.Board(), [](int column, int row) { return column < 2 && row == 13 ? 1 : 2 + (column + row) % 2; });
     mini.FormPaint();
     const TPoint origin = TMiniBoard::CellOrigin(0, 13, 22);
     QTest::mouseClick(mini.PaintBox1, Qt::LeftButton, {}, QPoint(origin.X + 11, origin.Y + 11));
@@ -851,9 +846,7 @@ TEST_F(GameFlow, AMainWindowBuiltAlonePlaysToGameOverAndItsButtonsStillAnswer)
     window.show();
     int aboutWanted = 0;
     QObject::connect(&window, &TForm4::AboutBoxWanted, [&aboutWanted] { ++aboutWanted; });
-    for (int column = 0; column < TBoard::FieldColumns; ++column)
-        for (int row = 0; row < TBoard::FieldRows; ++row)
-            window.Board().SetCell(column, row, static_cast<std::uint8_t>(1 + (column + row) % 2));
+    FillField(window.Board(), Chequered);
     window.Board().SetCell(0, 0, 3);
     window.Board().SetCell(1, 0, 3);
     QTest::mouseClick(&window, Qt::LeftButton, {}, CellPoint(0, 0));

@@ -1,6 +1,7 @@
 #include "minigame/HiddenForm.h"
 #include "minigame/PaintBox.h"
 #include "support/TestServices.h"
+#include "support/FieldFill.h"
 
 #include <QLabel>
 #include <QTest>
@@ -41,9 +42,7 @@ protected:
     template <typename Pattern>
     void SetField(Pattern pattern)
     {
-        for (int column = 0; column < Size; ++column)
-            for (int row = 0; row < Size; ++row)
-                form.Board().SetCell(column, row, static_cast<std::uint8_t>(pattern(column, row)));
+        FillField(form.Board(), pattern);
         form.FormPaint();
     }
 

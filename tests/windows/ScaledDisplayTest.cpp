@@ -8,6 +8,7 @@
 #include "support/SkinFolder.h"
 #include "support/TempFolder.h"
 #include "support/TestServices.h"
+#include "support/FieldFill.h"
 
 #include <QLabel>
 #include <QTest>
@@ -68,9 +69,7 @@ TEST_F(ScaledDisplay, EverySkinPixelIsAnExactSquareOfScreenPixels)
 TEST_F(ScaledDisplay, AClickAtACellsCentreRemovesThatCellsGroup)
 {
     TBoard& board = Window->Board();
-    for (int column = 0; column < TBoard::FieldColumns; ++column)
-        for (int row = 0; row < TBoard::FieldRows; ++row)
-            board.SetCell(column, row, static_cast<std::uint8_t>(1 + (column + row) % 2));
+    FillField(board, Chequered);
     board.SetCell(7, 13, 3);
     board.SetCell(8, 13, 3);
     QTest::mouseClick(Window.get(), Qt::LeftButton, {}, FieldAt + QPoint(7 * Brick + Brick / 2, 13 * Brick + Brick / 2));
