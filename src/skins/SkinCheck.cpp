@@ -25,7 +25,6 @@
 namespace {
 
 const char* const KnownImageKeys[] = { "INVISIBLE", "ABOUT", "MINIMIZE", "CLOSE", "HISCORE", "NEWGAME", "GRID" };
-const char* const GameSounds[] = { "LEVEL", "GAMEOVER", "REMOVE", "NEWGAME", "CYCLE", "STARTGAME", "QUITGAME" };
 constexpr int QuitSoundLimitMs = 1000;
 
 // The number of single-letter edits between two texts.
@@ -308,10 +307,8 @@ private:
     void CheckEntryFieldPlaces()
     {
         for (const std::string& entry : FDescription.ReadSectionValues("entryfields")) {
-            // The section's keys in the order the game tries them: SCORE and LEVEL last.
-            const int key = FindKey(entry,
-                { "LEVELFONT", "LEVELSIZE", "LEVELCOLOR", "SCOREFONT", "SCORESIZE", "SCORECOLOR", "SCORE", "LEVEL" });
-            if (key < 6)
+            const int key = FindKey(entry, EntryFieldKeys);
+            if (key != 6 && key != 7)
                 continue;
             try {
                 const CommaText items(EntryValue(entry));
@@ -446,7 +443,7 @@ private:
     void CheckSounds(const TSkinSource& source)
     {
         for (const std::string& entry : FDescription.ReadSectionValues("audio")) {
-            if (std::none_of(std::begin(GameSounds), std::end(GameSounds),
+            if (std::none_of(SoundKeys.begin(), SoundKeys.end(),
                     [&](const char* sound) { return HasKey(entry, sound); })) {
                 EntryWarning("audio", EntryKey(entry), NoGameSound());
                 continue;
@@ -468,7 +465,7 @@ private:
     static std::string NoGameSound()
     {
         std::string sounds;
-        for (const char* sound : GameSounds)
+        for (const char* sound : SoundKeys)
             sounds += (sounds.empty() ? "" : ", ") + std::string(sound);
         return "names no sound of the game (" + sounds + "): it plays nothing";
     }

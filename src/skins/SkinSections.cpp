@@ -145,9 +145,7 @@ void ReadImagesEntry(TSkinLoad& load, const std::string& entry)
 void ReadEntryField(TSkinLoad& load, const std::string& entry)
 {
     const std::string value = EntryValue(entry);
-    const int key = FindKey(entry, {"LEVELFONT", "LEVELSIZE", "LEVELCOLOR", "SCOREFONT", "SCORESIZE", "SCORECOLOR",
-                                    "SCORE", "LEVEL", "FONT", "SIZE", "COLOR", "BITMAP"});
-    switch (key) {
+    switch (FindKey(entry, EntryFieldKeys)) {
     case 0: SetFontProperty(load.LevelLook, fpFace, value); break;
     case 1: SetFontProperty(load.LevelLook, fpSize, value); break;
     case 2: SetFontProperty(load.LevelLook, fpColour, value); break;
@@ -225,10 +223,10 @@ void ReadAudio(TSkinLoad& load, const TEntries& entries)
 {
     TSkinState& skin = load.Skin;
     std::unique_ptr<WaveSound>* const sounds[] = {&skin.FNextLevelSound, &skin.FGameOverSound, &skin.FRemoveSound,
-                                                  &skin.FNewGameSound,   &skin.FCycleSound,    &skin.FQuitSound,
-                                                  &skin.FStartSound};
+                                                  &skin.FNewGameSound,   &skin.FCycleSound,    &skin.FStartSound,
+                                                  &skin.FQuitSound};
     for (const std::string& entry : entries) {
-        const int key = FindKey(entry, {"LEVEL", "GAMEOVER", "REMOVE", "NEWGAME", "CYCLE", "QUITGAME", "STARTGAME"});
+        const int key = FindKey(entry, SoundKeys);
         if (key >= 0)
             LoadSound(*sounds[key], load.Source(), EntryValue(entry));
     }

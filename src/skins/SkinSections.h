@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@ bool ReadSquares(TSkinLoad& load, const TEntries& entries, const std::function<b
 void ReadImages(TSkinLoad& load, const TEntries& entries);
 void ReadEntryFields(TSkinLoad& load, const TEntries& entries);
 void ReadAudio(TSkinLoad& load, const TEntries& entries);
+
+// The keys of [entryfields] in the order they are tried: an entry belongs to
+// the first key its own begins with, so SCORE and LEVEL come after the keys
+// they begin. Index 6 is the score field's place, 7 the level field's.
+inline const std::initializer_list<const char*> EntryFieldKeys{
+    "LEVELFONT", "LEVELSIZE", "LEVELCOLOR", "SCOREFONT", "SCORESIZE", "SCORECOLOR",
+    "SCORE",     "LEVEL",     "FONT",       "SIZE",      "COLOR",     "BITMAP"};
+// The keys of [audio]: the game's sounds.
+inline const std::initializer_list<const char*> SoundKeys{"LEVEL", "GAMEOVER", "REMOVE",  "NEWGAME",
+                                                          "CYCLE", "STARTGAME", "QUITGAME"};
 
 // What an entry of [images] sets: the transparent colour (the key INVISIBLE),
 // a decorative picture, or else one of the window's buttons, given as its
