@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
+#include <utility>
 
 namespace {
 
@@ -31,7 +32,7 @@ QImage BrickStrip(int colourCount)
 
 }
 
-TBoardWindow::TBoardWindow() : canvas(this)
+TBoardWindow::TBoardWindow(std::function<void()> redraw) : canvas(this, std::move(redraw))
 {
     setFixedSize(WindowWidth, WindowHeight);
     canvas.SetSize(WindowWidth, WindowHeight);

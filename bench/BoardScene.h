@@ -6,14 +6,16 @@
 #include "rules/TBoard.h"
 
 #include <QWidget>
+#include <functional>
 
 class QPaintEvent;
 
-// A visible main-window-sized window of the offscreen platform whose paint
-// events show its canvas.
+// A visible main-window-sized window of the offscreen platform drawn as the
+// game's main window is: straight into its backing store, redraw drawing
+// what Qt asks for anew.
 class TBoardWindow : public QWidget {
 public:
-    TBoardWindow();
+    explicit TBoardWindow(std::function<void()> redraw);
     Canvas canvas;
 
 protected:
@@ -26,9 +28,10 @@ protected:
 struct TBoardScene {
     explicit TBoardScene(int colourCount);
 
-    TBoardWindow window;
     Bitmap field;
     ImageList bricks;
     TRandomSource random{1};
     TBoard board{random};
+    // Last: its first paint draws the board.
+    TBoardWindow window{[this] { board.Redraw(window.canvas); }};
 };

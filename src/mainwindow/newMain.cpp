@@ -21,12 +21,9 @@ TForm4::TForm4(const TServices& services, const TGameFolders& folders, QWidget* 
 TForm4::TForm4(const TServices& services, const TGameFolders& folders, TFirstSkinRead firstSkin, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), FServices(services), FFolders(folders),
       FUi(std::make_unique<Ui::TForm4>()),
-      FCanvas(this), FClock(services), FGame(*this, FCanvas, FClock, *services.Random)
+      FCanvas(this, [this] { RedrawWindow(); }), FClock(services), FGame(*this, FCanvas, FClock, *services.Random)
 {
     FUi->setupUi(this);
-    // The canvas covers the whole window: Qt need not fill the background
-    // before each paint.
-    setAttribute(Qt::WA_OpaquePaintEvent);
     Score = FUi->Score;
     Level = FUi->Level;
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -65,6 +62,25 @@ void TForm4::LoadFirstSkin(TFirstSkinRead& firstSkin)
 
 void TForm4::FormPaint()
 {
+    // The whole window is drawn anew, over the cursor's frame too.
+    FCanvas.EraseFrame();
+    DrawSkinPictures();
+    Board().InvalidateAll();
+    Board().Draw(FCanvas);
+    FCanvas.Flush();
+    FCursorShown = false;
+}
+
+// Where Qt has no picture of the window (a new scale, a grab, under a
+// label), what it shows is drawn again, changing nothing.
+void TForm4::RedrawWindow()
+{
+    DrawSkinPictures();
+    Board().Redraw(FCanvas);
+}
+
+void TForm4::DrawSkinPictures()
+{
     if (FSkin.FBackground)
         FCanvas.DrawBitmap(0, 0, *FSkin.FBackground);
     for (const auto& picture : FSkin.FExtraImages)
@@ -75,11 +91,6 @@ void TForm4::FormPaint()
         button->Draw(FCanvas, 0);
     DrawNumberLabel(Score);
     DrawNumberLabel(Level);
-    Board().InvalidateAll();
-    Board().Draw(FCanvas);
-    FCanvas.Flush();
-    // The whole window was drawn anew, over the cursor's frame too.
-    FCursorShown = false;
 }
 
 // With digit pictures the skin draws the label's caption itself, left-aligned

@@ -97,6 +97,8 @@ private:
     void CheckHighScore(const TGameResult& result, std::int32_t level, int colourCount) override;
 
     void LoadFirstSkin(TFirstSkinRead& firstSkin);
+    void RedrawWindow();
+    void DrawSkinPictures();
     void TakeOverSkin(TSkinLoad&& load);
     bool OnField(int x, int y) const;
     void StartDrag(int x, int y);

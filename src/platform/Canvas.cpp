@@ -2,33 +2,32 @@
 
 #include "platform/Colour.h"
 
+#include <QBackingStore>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
+#include <utility>
 
-namespace {
-
-// Black on a light pixel, white on a dark one: always more than half the
-// scale apart in luminance (ITU-R BT.601 weights).
-QRgb Contrasting(QRgb pixel)
+Canvas::Canvas(QWidget* window, std::function<void()> redraw) : FWindow(window), FRedraw(std::move(redraw))
 {
-    const int luminance = (299 * qRed(pixel) + 587 * qGreen(pixel) + 114 * qBlue(pixel)) / 1000;
-    return luminance >= 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    // Each paint draws all of its region, over what the backing store kept:
+    // Qt must not clear it first.
+    FWindow->setAttribute(Qt::WA_OpaquePaintEvent);
 }
-
-}
-
-Canvas::Canvas(QWidget* window) : FWindow(window) {}
 
 void Canvas::SetSize(int width, int height)
 {
-    if (FImage.width() == width && FImage.height() == height)
+    if (FSize == QSize(width, height))
         return;
-    QImage resized(width, height, QImage::Format_RGB32);
-    resized.fill(Qt::black);
-    QPainter(&resized).drawImage(0, 0, FImage);
-    FImage = resized;
-    Changed(Bounds());
+    FSize = QSize(width, height);
+    if (!FRedraw) {
+        QImage resized(width, height, QImage::Format_RGB32);
+        resized.fill(Qt::black);
+        QPainter(&resized).drawImage(0, 0, FImage);
+        FImage = resized;
+    }
+    FChanged += QRect(QPoint(), FSize);
 }
 
 // Every place below is summed in wide coordinates and cut to the canvas before
@@ -58,8 +57,9 @@ void Canvas::FillRect(const TRect& rect, TColor colour)
     const TWideRect target = TWideRect::Of(rect).Intersected(Bounds());
     if (target.IsEmpty())
         return;
-    QPainter(&FImage).fillRect(target.ToQRect(), ToQColor(colour));
-    Changed(target);
+    Draw(target, [place = target.ToQRect(), colour = ToQColor(colour)](QPainter& painter) {
+        painter.fillRect(place, colour);
+    });
 }
 
 void Canvas::DrawBitmap(int x, int y, const Bitmap& bitmap)
@@ -69,47 +69,63 @@ void Canvas::DrawBitmap(int x, int y, const Bitmap& bitmap)
 
 void Canvas::ShowFrame(const TRect& rect, int width)
 {
-    FUnderFrame = QImage();
-    const TWideRect outer = TWideRect::Of(rect);
-    const TWideRect shown = outer.Intersected(Bounds());
-    if (shown.IsEmpty())
+    // Cut to the canvas with the ring's width to spare, so that the ring's
+    // pixels on the canvas stay where they were.
+    const TWideRect spare{-width, -width, std::int64_t{FSize.width()} + width, std::int64_t{FSize.height()} + width};
+    const TWideRect outer = TWideRect::Of(rect).Intersected(spare);
+    FFrameRect = outer.Intersected(Bounds()).IsEmpty() ? QRect() : outer.Intersected(Bounds()).ToQRect();
+    if (FFrameRect.isEmpty())
         return;
-    FUnderFrame = FImage.copy(shown.ToQRect());
-    FUnderFrameAt = shown.ToQRect().topLeft();
-    const TWideRect inner{outer.Left + width, outer.Top + width, outer.Right - width, outer.Bottom - width};
-    for (auto y = shown.Top; y < shown.Bottom; ++y)
-        for (auto x = shown.Left; x < shown.Right; ++x)
-            if (!inner.Holds(x, y))
-                FImage.setPixel(static_cast<int>(x), static_cast<int>(y),
-                                Contrasting(FImage.pixel(static_cast<int>(x), static_cast<int>(y))));
-    Changed(shown);
+    Draw(TWideRect::Of(FFrameRect),
+         [this, frame = outer.ToQRect(), width](QPainter& painter) { FFrame.Show(painter, frame, width); });
 }
 
 void Canvas::EraseFrame()
 {
-    if (FUnderFrame.isNull())
+    if (FFrameRect.isEmpty())
         return;
-    QPainter painter(&FImage);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(FUnderFrameAt, FUnderFrame);
-    Changed(TWideRect::Of(QRect(FUnderFrameAt, FUnderFrame.size())));
-    FUnderFrame = QImage();
+    Draw(TWideRect::Of(std::exchange(FFrameRect, QRect())), [this](QPainter& painter) { FFrame.Erase(painter); });
 }
 
 void Canvas::Flush()
 {
     if (FChanged.isEmpty())
         return;
+    const QRegion changed = std::exchange(FChanged, QRegion());
     if (FWindow->isVisible())
-        FWindow->repaint(FChanged);
-    FChanged = QRegion();
+        FWindow->repaint(changed);
 }
 
-void Canvas::PaintEvent(QPaintEvent* event) const
+void Canvas::PaintEvent(QPaintEvent* event)
 {
     QPainter painter(FWindow);
-    for (const QRect& rect : event->region())
-        painter.drawImage(rect, FImage, rect);
+    if (!FRedraw) {
+        for (const QRect& rect : event->region())
+            painter.drawImage(rect, FImage, rect);
+        return;
+    }
+    // Drawings wait for a paint of the backing store that reaches all of
+    // them; any other paint draws its region anew.
+    const bool store = PaintsBackingStore(painter);
+    const bool drawsWaiting = store && !FWaiting.empty() && (FWaitingRegion - event->region()).isEmpty();
+    const QRegion anew = drawsWaiting ? event->region() - FWaitingRegion : event->region();
+    if (!anew.isEmpty())
+        DrawAnew(painter, anew);
+    if (drawsWaiting)
+        DrawWaiting(painter);
+    else if (store && !FWaiting.empty())
+        FWindow->update(FWaitingRegion);
+}
+
+QImage Canvas::Image() const
+{
+    if (!FRedraw)
+        return FImage;
+    QBackingStore* store = FWindow->isVisible() ? FWindow->backingStore() : nullptr;
+    const QImage shown = store != nullptr && store->paintDevice()->devType() == QInternal::Image
+                             ? *static_cast<const QImage*>(store->paintDevice())
+                             : FWindow->grab().toImage();
+    return shown.size() == FSize ? shown : shown.scaled(FSize);
 }
 
 // Draws the part of the picture moved by (dx, dy), as far as it lies on the canvas.
@@ -118,13 +134,54 @@ void Canvas::DrawPart(const QImage& picture, const TWideRect& part, std::int64_t
     const TWideRect target = part.Intersected(TWideRect::Of(picture.rect())).Translated(dx, dy).Intersected(Bounds());
     if (target.IsEmpty())
         return;
-    QPainter(&FImage).drawImage(target.ToQRect().topLeft(), picture, target.Translated(-dx, -dy).ToQRect());
-    Changed(target);
+    Draw(target, [picture, at = target.ToQRect().topLeft(), from = target.Translated(-dx, -dy).ToQRect()](
+                     QPainter& painter) { painter.drawImage(at, picture, from); });
 }
 
-void Canvas::Changed(const TWideRect& rect)
+// Into the kept picture at once; into the backing store at its next paint,
+// while the window is shown (once hidden, it is drawn anew when shown); or,
+// while redraw runs, where the paint event paints.
+void Canvas::Draw(const TWideRect& target, TDrawing drawing)
 {
-    const TWideRect shown = rect.Intersected(Bounds());
-    if (!shown.IsEmpty())
-        FChanged += shown.ToQRect();
+    const QRect place = target.ToQRect();
+    if (FPainter != nullptr) {
+        if (FPainting.intersects(place))
+            drawing(*FPainter);
+        return;
+    }
+    if (!FRedraw) {
+        QPainter painter(&FImage);
+        drawing(painter);
+    } else if (FWindow->isVisible()) {
+        FWaiting.push_back(std::move(drawing));
+        FWaitingRegion += place;
+    } else {
+        FFrame = CanvasFrame();
+    }
+    FChanged += place;
+}
+
+void Canvas::DrawAnew(QPainter& painter, const QRegion& region)
+{
+    painter.setClipRegion(region);
+    FPainter = &painter;
+    FPainting = region;
+    FRedraw();
+    FFrame.Redraw(painter);
+    FPainter = nullptr;
+    painter.setClipping(false);
+}
+
+void Canvas::DrawWaiting(QPainter& painter)
+{
+    for (const TDrawing& drawing : FWaiting)
+        drawing(painter);
+    FWaiting.clear();
+    FWaitingRegion = QRegion();
+}
+
+bool Canvas::PaintsBackingStore(const QPainter& painter) const
+{
+    QBackingStore* store = FWindow->backingStore();
+    return store != nullptr && painter.paintEngine()->paintDevice() == store->paintDevice();
 }

@@ -1,24 +1,33 @@
 #pragma once
 
 #include "platform/Bitmap.h"
+#include "platform/CanvasFrame.h"
 #include "platform/ImageList.h"
 #include "platform/WideRect.h"
 #include "rules/Graphics.h"
 
 #include <QImage>
 #include <QRegion>
+#include <functional>
+#include <vector>
 
 class QPaintEvent;
+class QPainter;
 class QWidget;
 
-// A window's drawing surface outside its paint event: a backing image of the
-// client size. Flush shows what changed at once; the window's paint event only
-// shows the backing image (PaintEvent).
+// A window's drawing surface outside its paint event. Flush shows what
+// changed at once, through the window's paint event (PaintEvent).
+//
+// A window that can draw itself anew (redraw, through this canvas) is drawn
+// straight into Qt's backing store, which keeps the picture: what is drawn
+// waits for the next paint event, and where Qt asks for pixels nothing is
+// waiting for, redraw draws them. Any other window's canvas keeps a picture
+// of its own, which its paint events show.
 class Canvas : public ICanvas {
 public:
-    explicit Canvas(QWidget* window);
+    explicit Canvas(QWidget* window, std::function<void()> redraw = {});
 
-    // A new size keeps what fits of the old picture; new parts are black.
+    // A kept picture keeps what fits of it; new parts are black.
     void SetSize(int width, int height);
 
     void CopyRect(const TRect& dest, const IBitmap& bitmap, const TRect& source) override;
@@ -27,25 +36,37 @@ public:
     void Flush() override;
 
     void DrawBitmap(int x, int y, const Bitmap& bitmap);
-    // A frame of the width along the inside of the rectangle's edge, each pixel
-    // black or white, whichever lies farther in luminance from the pixel it
-    // covers, so that it shows on any picture. EraseFrame puts back exactly
-    // what it covered. One frame at a time.
+    // The keyboard cursor's frame (CanvasFrame); one at a time.
     void ShowFrame(const TRect& rect, int width);
     void EraseFrame();
 
-    void PaintEvent(QPaintEvent* event) const;
-    const QImage& Image() const { return FImage; }
+    void PaintEvent(QPaintEvent* event);
+    // What the window shows, a pixel for each of the window's own.
+    QImage Image() const;
 
 private:
-    TWideRect Bounds() const { return TWideRect::Of(FImage.rect()); }
+    using TDrawing = std::function<void(QPainter&)>;
+
+    TWideRect Bounds() const { return TWideRect::Placed(0, 0, FSize.width(), FSize.height()); }
+    void Draw(const TWideRect& target, TDrawing drawing);
     void DrawPart(const QImage& picture, const TWideRect& part, std::int64_t dx, std::int64_t dy);
-    void Changed(const TWideRect& rect);
+    void DrawAnew(QPainter& painter, const QRegion& region);
+    void DrawWaiting(QPainter& painter);
+    bool PaintsBackingStore(const QPainter& painter) const;
 
     QWidget* FWindow;
+    std::function<void()> FRedraw;
+    QSize FSize{0, 0};
+    // The kept picture, of a window that cannot draw itself anew.
     QImage FImage;
+    // Drawn since the last paint of the backing store, in order, and where.
+    std::vector<TDrawing> FWaiting;
+    QRegion FWaitingRegion;
+    // Changed since the last Flush.
     QRegion FChanged;
-    // What the frame covers, and where.
-    QImage FUnderFrame;
-    QPoint FUnderFrameAt;
+    // While redraw runs inside a paint event: its painter and what it paints.
+    QPainter* FPainter = nullptr;
+    QRegion FPainting;
+    CanvasFrame FFrame;
+    QRect FFrameRect;
 };

@@ -40,6 +40,7 @@ public:
     void SetGraphics(const IBitmap* fieldBitmap, const IImageList* images, int left, int top,
                      int bitmapLeft, int bitmapTop);
     void Draw(ICanvas& canvas) { FView.Draw(canvas, FField.Grid()); }
+    void Redraw(ICanvas& canvas) const { FView.Redraw(canvas); }
     void InvalidateAll() { FView.InvalidateAll(); }
     void RememberShown() { FView.RememberShown(FField.Grid()); }
     // The field erased and revealed by one of the reveals, picked at random.

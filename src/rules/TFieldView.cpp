@@ -51,14 +51,27 @@ void TFieldView::Draw(ICanvas& canvas, const TField::TGrid& cells)
         return;
     for (int column = 0; column < Columns; ++column)
         for (int row = 0; row < Rows; ++row)
-            if (FShown(column, row) != cells(column, row)) {
-                if (cells(column, row) == 0)
-                    EraseCell(canvas, column, row);
-                else
-                    DrawBrick(canvas, {column, row, cells(column, row)});
-            }
+            if (FShown(column, row) != cells(column, row))
+                DrawCell(canvas, column, row, cells(column, row));
     RememberShown(cells);
     canvas.Flush();
+}
+
+void TFieldView::Redraw(ICanvas& canvas) const
+{
+    if (FImages == nullptr)
+        return;
+    for (int column = 0; column < Columns; ++column)
+        for (int row = 0; row < Rows; ++row)
+            DrawCell(canvas, column, row, FShown(column, row) == MustRedraw ? 0 : FShown(column, row));
+}
+
+void TFieldView::DrawCell(ICanvas& canvas, int column, int row, std::uint8_t colour) const
+{
+    if (colour == 0)
+        EraseCell(canvas, column, row);
+    else
+        DrawBrick(canvas, {column, row, colour});
 }
 
 void TFieldView::InvalidateAll()
@@ -84,13 +97,13 @@ void TFieldView::DrawBricks(ICanvas& canvas, const std::vector<TBrickAt>& bricks
         DrawBrick(canvas, brick);
 }
 
-void TFieldView::DrawBrick(ICanvas& canvas, const TBrickAt& brick)
+void TFieldView::DrawBrick(ICanvas& canvas, const TBrickAt& brick) const
 {
     const TRect place = CellRect(brick.Column, brick.Row);
     canvas.DrawImage(*FImages, brick.Colour, place.Left, place.Top);
 }
 
-void TFieldView::EraseCell(ICanvas& canvas, int column, int row)
+void TFieldView::EraseCell(ICanvas& canvas, int column, int row) const
 {
     const TRect place = CellRect(column, row);
     const TRect source = PlacedRect(AddCoordinates(place.Left, -std::int64_t{FBitmapX}),

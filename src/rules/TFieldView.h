@@ -31,6 +31,9 @@ public:
     // Draws every cell whose contents differ from what it showed, remembers
     // what it drew and shows it.
     void Draw(ICanvas& canvas, const TField::TGrid& cells);
+    // Draws every cell again as it showed when last drawn (one waiting to be
+    // drawn as its field picture), and remembers nothing.
+    void Redraw(ICanvas& canvas) const;
     void InvalidateAll();
     void RememberShown(const TField::TGrid& cells);
     std::uint8_t Shown(int column, int row) const { return FShown(column, row); }
@@ -40,8 +43,9 @@ public:
     void DrawBricks(ICanvas& canvas, const std::vector<TBrickAt>& bricks);
 
 private:
-    void DrawBrick(ICanvas& canvas, const TBrickAt& brick);
-    void EraseCell(ICanvas& canvas, int column, int row);
+    void DrawCell(ICanvas& canvas, int column, int row, std::uint8_t colour) const;
+    void DrawBrick(ICanvas& canvas, const TBrickAt& brick) const;
+    void EraseCell(ICanvas& canvas, int column, int row) const;
 
     const IBitmap* FFieldBitmap = nullptr;
     const IImageList* FImages = nullptr;

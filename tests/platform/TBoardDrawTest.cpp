@@ -424,7 +424,7 @@ TEST_P(TBoardRevealTest, EndsWithTheWholeFieldDrawnAndNothingOutsideIt)
     EXPECT_EQ(window.Screen, image);
     FillMarker();
     board.Draw(window.canvas);
-    EXPECT_TRUE(CellsNotShowing(image, "marker").empty()) << "the reveal did not remember what it showed";
+    EXPECT_TRUE(CellsNotShowing(window.canvas.Image(), "marker").empty()) << "the reveal did not remember what it showed";
 }
 
 TEST_P(TBoardRevealTest, RequestsItsPausesEachAfterItsStepIsOnTheScreen)

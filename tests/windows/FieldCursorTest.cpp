@@ -106,6 +106,7 @@ TEST_P(Cursor, IsTwoPixelsOfPlainContrastOnEveryBrick)
     TForm4 window(Services, PortableFolders(Folder.Path()));
     ASSERT_EQ(window.Skin().FSkinFolder, GetParam());
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     double least = 1;
     // The first arrow shows the cursor in the middle, each next one moves it right.
     for (int colour = 1; colour <= window.Skin().FColourCount; ++colour) {
@@ -146,6 +147,7 @@ protected:
             for (int row = 0; row < TBoard::FieldRows; ++row)
                 Window.Board().SetCell(column, row, static_cast<std::uint8_t>(1 + (column + 2 * row) % 4));
         Window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
         Window.FormPaint();
     }
     ~MovingCursor() override { WavePlayer::PlayAsync(nullptr); }
@@ -176,6 +178,23 @@ TEST_F(MovingCursor, LeavesEveryCellItPassedAsItWas)
     }
     QTest::mouseClick(&Window, Qt::LeftButton, {}, ToQRect(Window.Board().CellRect(3, 3)).center());
     EXPECT_EQ(Window.WindowCanvas().Image(), before) << "a click on a lone brick hides the cursor and changes nothing";
+}
+
+
+// The window keeps no picture of its own: where Qt asks for one (here all of
+// it, as at a new scale), it is drawn anew from the game, the cursor's frame
+// included, and the frame still goes without a trace.
+TEST_F(MovingCursor, APictureDrawnAnewIsTheOneShownFrameAndAll)
+{
+    const QImage before = Window.WindowCanvas().Image().copy();
+    QTest::keyClick(&Window, Qt::Key_Right);
+    const QImage framed = Window.WindowCanvas().Image().copy();
+    ASSERT_NE(framed, before);
+    Window.repaint();
+    EXPECT_EQ(Window.WindowCanvas().Image(), framed);
+    EXPECT_EQ(Window.grab().toImage().convertToFormat(framed.format()), framed) << "a grab draws the same";
+    QTest::mouseClick(&Window, Qt::LeftButton, {}, ToQRect(Window.Board().CellRect(3, 3)).center());
+    EXPECT_EQ(Window.WindowCanvas().Image(), before);
 }
 
 }

@@ -686,6 +686,7 @@ TEST_F(GameFlow, FormPaintDrawsBackgroundPicturesButtonsAndField)
     Start();
     const QColor marker(250, 0, 250);
     Window().WindowCanvas().FillRect({0, 0, 300, 200}, 0xFA00FA);
+    Window().WindowCanvas().Flush();
     ASSERT_EQ(Shown(QPoint(150, 190)), marker);
     Window().FormPaint();
     EXPECT_EQ(Shown(QPoint(150, 190)), Backdrop);

@@ -55,6 +55,7 @@ protected:
         for (TForm4* window : {&ByKeys, &ByMouse}) {
             TwoMoveField(window->Board());
             window->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
             window->FormPaint();
         }
     }
@@ -66,7 +67,12 @@ protected:
             QTest::keyClick(&ByKeys, key);
     }
 
-    static const QImage& Shown(TForm4& window) { return window.WindowCanvas().Image(); }
+    // Once the labels' own repaints have run.
+    static QImage Shown(TForm4& window)
+    {
+        QCoreApplication::sendPostedEvents();
+        return window.WindowCanvas().Image();
+    }
 
     TempCurrentFolder Folder;
     TKeyboardSkin Skin;
@@ -104,7 +110,9 @@ TEST_F(Keyboard, TheCursorIsAFrameThatLeavesNoPixelBehind)
     const QPoint lastColumn = FieldAt + QPoint(19 * Brick, 7 * Brick);
     EXPECT_NE(Shown(ByKeys).pixel(lastColumn), before.pixel(lastColumn)) << "End: the last column";
     QTest::mouseClick(&ByKeys, Qt::LeftButton, {}, CellCentre(4, 4));
-    EXPECT_EQ(Shown(ByKeys), before) << "three cycles bring the colours back; the cursor left nothing";
+    // The field alone: the first press also shows the score.
+    const QRect field(FieldAt, QSize(TBoard::FieldColumns * Brick, TBoard::FieldRows * Brick));
+    EXPECT_EQ(Shown(ByKeys).copy(field), before.copy(field)) << "three cycles bring the colours back; the cursor left nothing";
 }
 
 TEST_F(Keyboard, ArrowsStayInsideTheField)
