@@ -73,7 +73,8 @@ void Canvas::ShowFrame(const TRect& rect, int width)
     // pixels on the canvas stay where they were.
     const TWideRect spare{-width, -width, std::int64_t{FSize.width()} + width, std::int64_t{FSize.height()} + width};
     const TWideRect outer = TWideRect::Of(rect).Intersected(spare);
-    FFrameRect = outer.Intersected(Bounds()).IsEmpty() ? QRect() : outer.Intersected(Bounds()).ToQRect();
+    const TWideRect shown = outer.Intersected(Bounds());
+    FFrameRect = shown.IsEmpty() ? QRect() : shown.ToQRect();
     if (FFrameRect.isEmpty())
         return;
     Draw(TWideRect::Of(FFrameRect),
@@ -89,7 +90,8 @@ void Canvas::EraseFrame()
 
 void Canvas::Flush()
 {
-    if (FChanged.isEmpty())
+    // Inside a paint event what is drawn is on its way already.
+    if (FChanged.isEmpty() || FPainter != nullptr)
         return;
     const QRegion changed = std::exchange(FChanged, QRegion());
     if (FWindow->isVisible())
