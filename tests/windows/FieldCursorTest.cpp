@@ -1,6 +1,7 @@
 #include "mainwindow/newMain.h"
 #include "platform/SettingsKey.h"
 #include "platform/WavePlayer.h"
+#include "support/FieldFill.h"
 #include "support/Fixtures.h"
 #include "support/SkinFolder.h"
 #include "support/TempFolder.h"
@@ -63,13 +64,6 @@ bool SameOutside(const QImage& a, const QImage& b, const QRect& rect)
     return true;
 }
 
-void FillField(TBoard& board, std::uint8_t colour)
-{
-    for (int column = 0; column < TBoard::FieldColumns; ++column)
-        for (int row = 0; row < TBoard::FieldRows; ++row)
-            board.SetCell(column, row, colour);
-}
-
 // A skin of plain bricks: white, black, pure yellow and dark blue.
 void PlainBricks()
 {
@@ -111,7 +105,7 @@ TEST_P(Cursor, IsTwoPixelsOfPlainContrastOnEveryBrick)
     // The first arrow shows the cursor in the middle, each next one moves it right.
     for (int colour = 1; colour <= window.Skin().FColourCount; ++colour) {
         SCOPED_TRACE("colour " + std::to_string(colour));
-        FillField(window.Board(), static_cast<std::uint8_t>(colour));
+        FillField(window.Board(), AllOf(colour));
         window.FormPaint();
         const QImage before = window.WindowCanvas().Image().copy();
         QTest::keyClick(&window, Qt::Key_Right);
@@ -143,9 +137,7 @@ protected:
     MovingCursor()
     {
         // No two neighbours alike, so that a click removes nothing.
-        for (int column = 0; column < TBoard::FieldColumns; ++column)
-            for (int row = 0; row < TBoard::FieldRows; ++row)
-                Window.Board().SetCell(column, row, static_cast<std::uint8_t>(1 + (column + 2 * row) % 4));
+        FillField(Window.Board(), [](int column, int row) { return 1 + (column + 2 * row) % 4; });
         Window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
         Window.FormPaint();

@@ -1,6 +1,7 @@
 #include "mainwindow/newMain.h"
 #include "platform/SettingsKey.h"
 #include "platform/WavePlayer.h"
+#include "support/FieldFill.h"
 #include "support/Fixtures.h"
 #include "support/SkinFolder.h"
 #include "support/TempFolder.h"
@@ -35,9 +36,7 @@ TKeyboardSkin::TKeyboardSkin()
 // the bottom of the first and the last column: two moves, then none.
 void TwoMoveField(TBoard& board)
 {
-    for (int column = 0; column < TBoard::FieldColumns; ++column)
-        for (int row = 0; row < TBoard::FieldRows; ++row)
-            board.SetCell(column, row, static_cast<std::uint8_t>(1 + (column + row) % 2));
+    FillField(board, Chequered);
     for (const int column : {0, TBoard::FieldColumns - 1})
         for (const int row : {TBoard::FieldRows - 2, TBoard::FieldRows - 1})
             board.SetCell(column, row, 3);
